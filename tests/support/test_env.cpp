@@ -1,0 +1,18 @@
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace testenv {
+
+std::string SourceDir() {
+    const char* s = std::getenv("QM_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+std::string BinaryDir() {
+    const char* s = std::getenv("QM_BINARY_DIR");
+    return s ? s : ".";
+}
+
+}  // namespace testenv
