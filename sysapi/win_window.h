@@ -17,6 +17,21 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -124,6 +139,46 @@ using LPMSG = MSG*;
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// Virtual-key codes
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F10 0x79
+#define VK_F12 0x7B
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -165,6 +220,19 @@ using LPMSG = MSG*;
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
 
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#define SWP_NOREDRAW 0x0008u
+#define SWP_NOACTIVATE 0x0010u
+#define SWP_FRAMECHANGED 0x0020u
+#define SWP_SHOWWINDOW 0x0040u
+#define SWP_HIDEWINDOW 0x0080u
+#define HWND_TOP (reinterpret_cast<HWND>(static_cast<intptr_t>(0)))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<intptr_t>(1)))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-2)))
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_MOUSEPRESENT 19
@@ -188,6 +256,16 @@ LRESULT DefWindowProcA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
 BOOL GetClientRect(HWND wnd, RECT* rect);
 BOOL GetWindowRect(HWND wnd, RECT* rect);
+BOOL ClientToScreen(HWND wnd, POINT* point);
+BOOL SetWindowPos(HWND wnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
+HWND SetActiveWindow(HWND wnd);
+HWND GetActiveWindow();
+HMENU GetMenu(HWND wnd);
+// Window words are pointer-sized here, so GWL_WNDPROC can carry a procedure.
+LONG_PTR GetWindowLongA(HWND wnd, int index);
+LONG_PTR SetWindowLongA(HWND wnd, int index, LONG_PTR value);
+LRESULT CallWindowProcA(WNDPROC proc, HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+int GetSystemMetrics(int index);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
@@ -201,6 +279,10 @@ LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int code);
 BOOL PostMessageA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT SendMessageA(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// Formatted text, at most 1024 characters with the NUL: %d %i %u %x %X %s %c
+// with flags, width and precision; 'l' and 'h' are accepted (LONG is 32-bit).
+int wsprintfA(LPSTR out, LPCSTR format, ...);
 
 // Message boxes, console, debug output, COM
 int MessageBoxA(HWND wnd, LPCSTR text, LPCSTR caption, UINT type);
