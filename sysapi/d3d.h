@@ -1,0 +1,449 @@
+// Direct3D immediate mode of the stand-in: devices drawing through execute buffers.
+#pragma once
+#include "sysapi/ddraw.h"
+
+struct IDirect3D;
+struct IDirect3DDevice;
+struct IDirect3DExecuteBuffer;
+struct IDirect3DViewport;
+struct IDirect3DMaterial;
+struct IDirect3DLight;
+struct IDirect3DTexture;
+using LPDIRECT3D = IDirect3D*;
+using LPDIRECT3DDEVICE = IDirect3DDevice*;
+using LPDIRECT3DEXECUTEBUFFER = IDirect3DExecuteBuffer*;
+using LPDIRECT3DVIEWPORT = IDirect3DViewport*;
+using LPDIRECT3DMATERIAL = IDirect3DMaterial*;
+using LPDIRECT3DLIGHT = IDirect3DLight*;
+using LPDIRECT3DTEXTURE = IDirect3DTexture*;
+
+extern const IID IID_IDirect3D;
+extern const IID IID_IDirect3DTexture;
+extern const IID IID_IDirect3DHALDevice;
+extern const IID IID_IDirect3DRGBDevice;
+
+using D3DVALUE = float;
+using D3DCOLOR = DWORD;
+using D3DCOLORMODEL = DWORD;
+using D3DMATRIXHANDLE = DWORD;
+using D3DMATERIALHANDLE = DWORD;
+using D3DTEXTUREHANDLE = DWORD;
+
+#define D3DCOLOR_MONO 1
+#define D3DCOLOR_RGB 2
+
+struct D3DCOLORVALUE {
+    D3DVALUE r, g, b, a;
+};
+struct D3DVECTOR {
+    D3DVALUE x, y, z;
+};
+using LPD3DVECTOR = D3DVECTOR*;
+struct D3DRECT {
+    LONG x1, y1, x2, y2;
+};
+using LPD3DRECT = D3DRECT*;
+struct D3DMATRIX {
+    D3DVALUE m[4][4];  // row-vector convention: a point p maps to p x M
+};
+using LPD3DMATRIX = D3DMATRIX*;
+
+// Execute-buffer records (byte layout fixed)
+struct D3DVERTEX {
+    D3DVALUE x, y, z;
+    D3DVALUE nx, ny, nz;
+    D3DVALUE tu, tv;
+};
+struct D3DTLVERTEX {
+    D3DVALUE sx, sy, sz, rhw;
+    D3DCOLOR color, specular;
+    D3DVALUE tu, tv;
+};
+struct D3DINSTRUCTION {
+    BYTE bOpcode;
+    BYTE bSize;
+    WORD wCount;
+};
+struct D3DSTATE {
+    DWORD dwState;  // transform, light or render state type
+    union {
+        DWORD dwArg[1];
+        D3DVALUE dvArg[1];
+    };
+};
+struct D3DPROCESSVERTICES {
+    DWORD dwFlags;
+    WORD wStart;
+    WORD wDest;
+    DWORD dwCount;
+    DWORD dwReserved;
+};
+struct D3DSTATUS {
+    DWORD dwFlags;
+    DWORD dwStatus;
+    D3DRECT drExtent;
+};
+struct D3DBRANCH {
+    DWORD dwMask;
+    DWORD dwValue;
+    BOOL bNegate;
+    DWORD dwOffset;  // bytes to skip after this record; 0 ends execution
+};
+struct D3DTRIANGLE {
+    WORD v1, v2, v3;
+    WORD wFlags;
+};
+struct D3DMATRIXLOAD {
+    D3DMATRIXHANDLE hDestMatrix;
+    D3DMATRIXHANDLE hSrcMatrix;
+};
+struct D3DMATRIXMULTIPLY {
+    D3DMATRIXHANDLE hDestMatrix;
+    D3DMATRIXHANDLE hSrcMatrix1;
+    D3DMATRIXHANDLE hSrcMatrix2;
+};
+struct D3DPOINT {
+    WORD wCount;
+    WORD wFirst;
+};
+struct D3DLINE {
+    WORD v1, v2;
+};
+static_assert(sizeof(D3DVERTEX) == 32);
+static_assert(sizeof(D3DTLVERTEX) == 32);
+static_assert(sizeof(D3DINSTRUCTION) == 4);
+static_assert(sizeof(D3DSTATE) == 8);
+static_assert(sizeof(D3DPROCESSVERTICES) == 16);
+static_assert(sizeof(D3DSTATUS) == 24);
+static_assert(sizeof(D3DBRANCH) == 16);
+static_assert(sizeof(D3DTRIANGLE) == 8);
+
+// Opcodes
+#define D3DOP_POINT 1
+#define D3DOP_LINE 2
+#define D3DOP_TRIANGLE 3
+#define D3DOP_MATRIXLOAD 4
+#define D3DOP_MATRIXMULTIPLY 5
+#define D3DOP_STATETRANSFORM 6
+#define D3DOP_STATELIGHT 7
+#define D3DOP_STATERENDER 8
+#define D3DOP_PROCESSVERTICES 9
+#define D3DOP_TEXTURELOAD 10
+#define D3DOP_EXIT 11
+#define D3DOP_BRANCHFORWARD 12
+#define D3DOP_SPAN 13
+#define D3DOP_SETSTATUS 14
+
+#define D3DPROCESSVERTICES_TRANSFORMLIGHT 0x00000000u
+#define D3DPROCESSVERTICES_TRANSFORM 0x00000001u
+#define D3DPROCESSVERTICES_COPY 0x00000002u
+#define D3DPROCESSVERTICES_OPMASK 0x00000007u
+#define D3DPROCESSVERTICES_UPDATEEXTENTS 0x00000008u
+#define D3DPROCESSVERTICES_NOCOLOR 0x00000010u
+
+#define D3DSETSTATUS_STATUS 0x00000001u
+#define D3DSETSTATUS_EXTENTS 0x00000002u
+
+#define D3DCLIP_LEFT 0x00000001u
+#define D3DCLIP_RIGHT 0x00000002u
+#define D3DCLIP_TOP 0x00000004u
+#define D3DCLIP_BOTTOM 0x00000008u
+#define D3DCLIP_FRONT 0x00000010u
+#define D3DCLIP_BACK 0x00000020u
+#define D3DSTATUS_CLIPUNIONALL 0x00000FFFu
+#define D3DSTATUS_CLIPINTERSECTIONALL 0x00FFF000u
+#define D3DSTATUS_ZNOTVISIBLE 0x01000000u
+
+#define D3DTRIFLAG_EDGEENABLE1 0x00000100u
+#define D3DTRIFLAG_EDGEENABLE2 0x00000200u
+#define D3DTRIFLAG_EDGEENABLE3 0x00000400u
+#define D3DTRIFLAG_EDGEENABLETRIANGLE 0x00000700u
+
+#define D3DTRANSFORMSTATE_WORLD 1
+#define D3DTRANSFORMSTATE_VIEW 2
+#define D3DTRANSFORMSTATE_PROJECTION 3
+
+#define D3DLIGHTSTATE_MATERIAL 1
+#define D3DLIGHTSTATE_AMBIENT 2
+#define D3DLIGHTSTATE_COLORMODEL 3
+#define D3DLIGHTSTATE_FOGMODE 4
+#define D3DLIGHTSTATE_FOGSTART 5
+#define D3DLIGHTSTATE_FOGEND 6
+#define D3DLIGHTSTATE_FOGDENSITY 7
+
+#define D3DRENDERSTATE_TEXTUREHANDLE 1
+#define D3DRENDERSTATE_ANTIALIAS 2
+#define D3DRENDERSTATE_TEXTUREADDRESS 3
+#define D3DRENDERSTATE_TEXTUREPERSPECTIVE 4
+#define D3DRENDERSTATE_WRAPU 5
+#define D3DRENDERSTATE_WRAPV 6
+#define D3DRENDERSTATE_ZENABLE 7
+#define D3DRENDERSTATE_FILLMODE 8
+#define D3DRENDERSTATE_SHADEMODE 9
+#define D3DRENDERSTATE_MONOENABLE 11
+#define D3DRENDERSTATE_ZWRITEENABLE 14
+#define D3DRENDERSTATE_TEXTUREMAG 17
+#define D3DRENDERSTATE_TEXTUREMIN 18
+#define D3DRENDERSTATE_SRCBLEND 19
+#define D3DRENDERSTATE_DESTBLEND 20
+#define D3DRENDERSTATE_TEXTUREMAPBLEND 21
+#define D3DRENDERSTATE_CULLMODE 22
+#define D3DRENDERSTATE_ZFUNC 23
+#define D3DRENDERSTATE_DITHERENABLE 26
+#define D3DRENDERSTATE_BLENDENABLE 27
+#define D3DRENDERSTATE_FOGENABLE 28
+#define D3DRENDERSTATE_SPECULARENABLE 29
+#define D3DRENDERSTATE_FOGCOLOR 34
+#define D3DRENDERSTATE_FOGTABLEMODE 35
+#define D3DRENDERSTATE_FOGTABLESTART 36
+#define D3DRENDERSTATE_FOGTABLEEND 37
+#define D3DRENDERSTATE_FOGTABLEDENSITY 38
+
+#define D3DFILL_POINT 1
+#define D3DFILL_WIREFRAME 2
+#define D3DFILL_SOLID 3
+#define D3DSHADE_FLAT 1
+#define D3DSHADE_GOURAUD 2
+#define D3DCULL_NONE 1
+#define D3DCULL_CW 2
+#define D3DCULL_CCW 3
+#define D3DCMP_NEVER 1
+#define D3DCMP_LESS 2
+#define D3DCMP_EQUAL 3
+#define D3DCMP_LESSEQUAL 4
+#define D3DCMP_GREATER 5
+#define D3DCMP_NOTEQUAL 6
+#define D3DCMP_GREATEREQUAL 7
+#define D3DCMP_ALWAYS 8
+#define D3DBLEND_ZERO 1
+#define D3DBLEND_ONE 2
+#define D3DBLEND_SRCALPHA 5
+#define D3DBLEND_INVSRCALPHA 6
+#define D3DTBLEND_DECAL 1
+#define D3DTBLEND_MODULATE 2
+#define D3DTBLEND_DECALALPHA 3
+#define D3DTBLEND_MODULATEALPHA 4
+#define D3DTBLEND_COPY 7
+#define D3DFILTER_NEAREST 1
+#define D3DFILTER_LINEAR 2
+#define D3DFOG_NONE 0
+#define D3DFOG_EXP 1
+#define D3DFOG_EXP2 2
+#define D3DFOG_LINEAR 3
+
+#define D3DCLEAR_TARGET 0x00000001u
+#define D3DCLEAR_ZBUFFER 0x00000002u
+
+#define D3DEXECUTE_CLIPPED 0x00000001u
+#define D3DEXECUTE_UNCLIPPED 0x00000002u
+
+#define D3DDEB_BUFSIZE 0x00000001u
+#define D3DDEB_CAPS 0x00000002u
+#define D3DDEB_LPDATA 0x00000004u
+#define D3DDEBCAPS_SYSTEMMEMORY 0x00000001u
+#define D3DDEBCAPS_VIDEOMEMORY 0x00000002u
+
+#define D3DPAL_FREE 0x00
+#define D3DPAL_READONLY 0x40
+#define D3DPAL_RESERVED 0x80
+
+struct D3DEXECUTEBUFFERDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwCaps;
+    DWORD dwBufferSize;
+    LPVOID lpData;
+};
+using LPD3DEXECUTEBUFFERDESC = D3DEXECUTEBUFFERDESC*;
+
+struct D3DEXECUTEDATA {
+    DWORD dwSize;
+    DWORD dwVertexOffset;
+    DWORD dwVertexCount;
+    DWORD dwInstructionOffset;
+    DWORD dwInstructionLength;
+    DWORD dwHVertexOffset;
+    D3DSTATUS dsStatus;
+};
+using LPD3DEXECUTEDATA = D3DEXECUTEDATA*;
+
+struct D3DVIEWPORT {
+    DWORD dwSize;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwWidth;
+    DWORD dwHeight;
+    D3DVALUE dvScaleX;
+    D3DVALUE dvScaleY;
+    D3DVALUE dvMaxX;
+    D3DVALUE dvMaxY;
+    D3DVALUE dvMinZ;
+    D3DVALUE dvMaxZ;
+};
+using LPD3DVIEWPORT = D3DVIEWPORT*;
+
+struct D3DMATERIAL {
+    DWORD dwSize;
+    D3DCOLORVALUE diffuse;
+    D3DCOLORVALUE ambient;
+    D3DCOLORVALUE specular;
+    D3DCOLORVALUE emissive;
+    D3DVALUE power;
+    D3DTEXTUREHANDLE hTexture;
+    DWORD dwRampSize;
+};
+using LPD3DMATERIAL = D3DMATERIAL*;
+
+#define D3DLIGHT_POINT 1
+#define D3DLIGHT_SPOT 2
+#define D3DLIGHT_DIRECTIONAL 3
+#define D3DLIGHT_PARALLELPOINT 4
+
+struct D3DLIGHT {
+    DWORD dwSize;
+    DWORD dltType;
+    D3DCOLORVALUE dcvColor;
+    D3DVECTOR dvPosition;
+    D3DVECTOR dvDirection;
+    D3DVALUE dvRange;
+    D3DVALUE dvFalloff;
+    D3DVALUE dvAttenuation0;
+    D3DVALUE dvAttenuation1;
+    D3DVALUE dvAttenuation2;
+    D3DVALUE dvTheta;
+    D3DVALUE dvPhi;
+};
+using LPD3DLIGHT = D3DLIGHT*;
+
+// Device capabilities
+#define D3DPTEXTURECAPS_PERSPECTIVE 0x00000001u
+#define D3DPTEXTURECAPS_TRANSPARENCY 0x00000008u
+#define D3DPTFILTERCAPS_NEAREST 0x00000001u
+#define D3DPTFILTERCAPS_LINEAR 0x00000002u
+#define D3DPRASTERCAPS_DITHER 0x00000001u
+#define D3DPRASTERCAPS_FOGTABLE 0x00000100u
+
+struct D3DPRIMCAPS {
+    DWORD dwSize;
+    DWORD dwMiscCaps;
+    DWORD dwRasterCaps;
+    DWORD dwZCmpCaps;
+    DWORD dwSrcBlendCaps;
+    DWORD dwDestBlendCaps;
+    DWORD dwAlphaCmpCaps;
+    DWORD dwShadeCaps;
+    DWORD dwTextureCaps;
+    DWORD dwTextureFilterCaps;
+    DWORD dwTextureBlendCaps;
+    DWORD dwTextureAddressCaps;
+};
+
+struct D3DDEVICEDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    D3DCOLORMODEL dcmColorModel;
+    DWORD dwDevCaps;
+    BOOL bClipping;
+    D3DPRIMCAPS dpcLineCaps;
+    D3DPRIMCAPS dpcTriCaps;
+    DWORD dwDeviceRenderBitDepth;
+    DWORD dwDeviceZBufferBitDepth;
+    DWORD dwMaxBufferSize;
+    DWORD dwMaxVertexCount;
+};
+using LPD3DDEVICEDESC = D3DDEVICEDESC*;
+
+#define D3DENUMRET_CANCEL 0
+#define D3DENUMRET_OK 1
+
+using LPD3DENUMDEVICESCALLBACK = HRESULT(CALLBACK*)(GUID* guid, LPSTR description, LPSTR name,
+                                                    LPD3DDEVICEDESC hal, LPD3DDEVICEDESC hel,
+                                                    LPVOID context);
+using LPD3DENUMTEXTUREFORMATSCALLBACK = HRESULT(CALLBACK*)(LPDDSURFACEDESC desc, LPVOID context);
+
+// Result codes
+#define D3D_OK DD_OK
+#define D3DERR_BADMAJORVERSION MAKE_DDHRESULT(700)
+#define D3DERR_BADMINORVERSION MAKE_DDHRESULT(701)
+#define D3DERR_EXECUTE_CREATE_FAILED MAKE_DDHRESULT(710)
+#define D3DERR_EXECUTE_DESTROY_FAILED MAKE_DDHRESULT(711)
+#define D3DERR_EXECUTE_LOCK_FAILED MAKE_DDHRESULT(712)
+#define D3DERR_EXECUTE_UNLOCK_FAILED MAKE_DDHRESULT(713)
+#define D3DERR_EXECUTE_LOCKED MAKE_DDHRESULT(714)
+#define D3DERR_EXECUTE_NOT_LOCKED MAKE_DDHRESULT(715)
+#define D3DERR_EXECUTE_FAILED MAKE_DDHRESULT(716)
+#define D3DERR_EXECUTE_CLIPPED_FAILED MAKE_DDHRESULT(717)
+#define D3DERR_TEXTURE_NO_SUPPORT MAKE_DDHRESULT(720)
+#define D3DERR_TEXTURE_CREATE_FAILED MAKE_DDHRESULT(721)
+#define D3DERR_TEXTURE_DESTROY_FAILED MAKE_DDHRESULT(722)
+#define D3DERR_TEXTURE_LOCK_FAILED MAKE_DDHRESULT(723)
+#define D3DERR_TEXTURE_UNLOCK_FAILED MAKE_DDHRESULT(724)
+#define D3DERR_TEXTURE_LOAD_FAILED MAKE_DDHRESULT(725)
+#define D3DERR_TEXTURE_SWAP_FAILED MAKE_DDHRESULT(726)
+#define D3DERR_TEXTURE_LOCKED MAKE_DDHRESULT(727)
+#define D3DERR_TEXTURE_NOT_LOCKED MAKE_DDHRESULT(728)
+#define D3DERR_TEXTURE_GETSURF_FAILED MAKE_DDHRESULT(729)
+#define D3DERR_MATRIX_CREATE_FAILED MAKE_DDHRESULT(730)
+#define D3DERR_MATRIX_DESTROY_FAILED MAKE_DDHRESULT(731)
+#define D3DERR_MATRIX_SETDATA_FAILED MAKE_DDHRESULT(732)
+#define D3DERR_MATRIX_GETDATA_FAILED MAKE_DDHRESULT(733)
+#define D3DERR_SETVIEWPORTDATA_FAILED MAKE_DDHRESULT(734)
+#define D3DERR_MATERIAL_CREATE_FAILED MAKE_DDHRESULT(740)
+#define D3DERR_MATERIAL_DESTROY_FAILED MAKE_DDHRESULT(741)
+#define D3DERR_MATERIAL_SETDATA_FAILED MAKE_DDHRESULT(742)
+#define D3DERR_MATERIAL_GETDATA_FAILED MAKE_DDHRESULT(743)
+#define D3DERR_LIGHT_SET_FAILED MAKE_DDHRESULT(750)
+#define D3DERR_SCENE_IN_SCENE MAKE_DDHRESULT(760)
+#define D3DERR_SCENE_NOT_IN_SCENE MAKE_DDHRESULT(761)
+#define D3DERR_SCENE_BEGIN_FAILED MAKE_DDHRESULT(762)
+#define D3DERR_SCENE_END_FAILED MAKE_DDHRESULT(763)
+
+struct IDirect3D : IUnknown {
+    virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, LPVOID context) = 0;
+    virtual HRESULT CreateLight(LPDIRECT3DLIGHT* out, IUnknown* outer) = 0;
+    virtual HRESULT CreateMaterial(LPDIRECT3DMATERIAL* out, IUnknown* outer) = 0;
+    virtual HRESULT CreateViewport(LPDIRECT3DVIEWPORT* out, IUnknown* outer) = 0;
+};
+
+struct IDirect3DDevice : IUnknown {
+    virtual HRESULT AddViewport(LPDIRECT3DVIEWPORT viewport) = 0;
+    virtual HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, LPVOID context) = 0;
+    virtual HRESULT CreateExecuteBuffer(LPD3DEXECUTEBUFFERDESC desc, LPDIRECT3DEXECUTEBUFFER* out,
+                                        IUnknown* outer) = 0;
+    virtual HRESULT Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT viewport, DWORD flags) = 0;
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT CreateMatrix(D3DMATRIXHANDLE* out) = 0;
+    virtual HRESULT SetMatrix(D3DMATRIXHANDLE handle, const LPD3DMATRIX matrix) = 0;
+    virtual HRESULT GetMatrix(D3DMATRIXHANDLE handle, LPD3DMATRIX matrix) = 0;
+    virtual HRESULT DeleteMatrix(D3DMATRIXHANDLE handle) = 0;
+};
+
+struct IDirect3DExecuteBuffer : IUnknown {
+    virtual HRESULT Lock(LPD3DEXECUTEBUFFERDESC desc) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT SetExecuteData(LPD3DEXECUTEDATA data) = 0;
+    virtual HRESULT GetExecuteData(LPD3DEXECUTEDATA data) = 0;
+};
+
+struct IDirect3DViewport : IUnknown {
+    virtual HRESULT GetViewport(LPD3DVIEWPORT data) = 0;
+    virtual HRESULT SetViewport(LPD3DVIEWPORT data) = 0;
+    virtual HRESULT SetBackground(D3DMATERIALHANDLE material) = 0;
+    virtual HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags) = 0;
+    virtual HRESULT AddLight(LPDIRECT3DLIGHT light) = 0;
+};
+
+struct IDirect3DMaterial : IUnknown {
+    virtual HRESULT SetMaterial(LPD3DMATERIAL data) = 0;
+    virtual HRESULT GetHandle(LPDIRECT3DDEVICE device, D3DMATERIALHANDLE* out) = 0;
+};
+
+struct IDirect3DLight : IUnknown {
+    virtual HRESULT SetLight(LPD3DLIGHT data) = 0;
+};
+
+struct IDirect3DTexture : IUnknown {
+    virtual HRESULT GetHandle(LPDIRECT3DDEVICE device, D3DTEXTUREHANDLE* out) = 0;
+    virtual HRESULT Load(LPDIRECT3DTEXTURE source) = 0;
+};
