@@ -1,5 +1,7 @@
 // Cooperative tasks run in priority order whenever a list is run.
 #pragma once
+#include <mutex>
+
 #include "engine/platform/lists.h"
 
 struct TaskList;
@@ -15,6 +17,10 @@ struct Task {
 struct TaskList {
     uint32_t lock;  // while not 0 the list is not run
     ListNode head;
+    // Null for a list used on one thread only. A list run on another thread
+    // names a mutex that its run holds (taken with try-lock: a busy list is
+    // skipped) and that adding, removing and the lock counter take.
+    std::recursive_mutex* guard;
 };
 
 EngineResult TSK_SetUp();
