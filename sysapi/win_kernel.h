@@ -17,10 +17,16 @@ using LPTHREAD_START_ROUTINE = DWORD(WINAPI*)(LPVOID);
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
+// stack_size is a lower bound: a thread gets at least the platform's default stack.
 HANDLE CreateThread(void* security, size_t stack_size, LPTHREAD_START_ROUTINE start, LPVOID param,
                     DWORD flags, DWORD* thread_id);
+// Both return the previous suspend count (0xFFFFFFFF for a bad handle). A
+// thread that suspends itself blocks until resumed; suspending another running
+// thread only raises its count, which takes effect when that thread next
+// suspends itself.
 DWORD ResumeThread(HANDLE thread);
 DWORD SuspendThread(HANDLE thread);
+// The priority is kept for GetThreadPriority; scheduling is not changed.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
