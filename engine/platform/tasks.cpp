@@ -1,6 +1,6 @@
 #include "engine/platform/tasks.h"
 
-static const char kTaskId[] [[maybe_unused]] = "$ID Task Support V1.0 $";
+[[maybe_unused]] static const char kTaskId[] = "$ID Task Support V1.0 $";
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "sysapi/win_kernel.h"
 
-static const char kTimerId[] [[maybe_unused]] = "$ID Timer System V1.0 $";
+[[maybe_unused]] static const char kTimerId[] = "$ID Timer System V1.0 $";
 
 namespace {
 
