@@ -370,11 +370,12 @@ void* MEM_Alloc(size_t size, MemFlags flags) {
 void MEM_Free(void* block) {
     if (!block) return;
     const MemRegion* rg = FindRegion(block);
-    if (!rg) return;
+    const uint32_t heap = rg ? (rg->flags & 0xFF) : 0;
+    if (heap < 1 || heap > MEM_HEAPS) return;
     uint8_t* hdr = static_cast<uint8_t*>(block) - kHeader;
     const size_t size = LoadSize(hdr);
     MEM_POISON(hdr, kHeader + size);
-    Release(static_cast<int>(rg->flags & 0xFF) - 1, hdr, size);
+    Release(static_cast<int>(heap) - 1, hdr, size);
 }
 
 size_t MEM_GetFree(MemFlags flags) {
@@ -469,8 +470,10 @@ namespace {
 bool LinkPoolGrow(LinkPool* pool) {
     const size_t stride = POOL_ItemStride(pool->item_size);
     size_t bytes = 0;
-    if (__builtin_mul_overflow(stride, pool->grow_count, &bytes) || pool->grow_count == 0) return false;
-    void* area = MEM_ChainAlloc(pool->chain, bytes + POOL_ITEMS_OFFSET);
+    if (pool->grow_count == 0 || __builtin_mul_overflow(stride, pool->grow_count, &bytes) ||
+        __builtin_add_overflow(bytes, POOL_ITEMS_OFFSET, &bytes))
+        return false;
+    void* area = MEM_ChainAlloc(pool->chain, bytes);
     if (!area) return false;
     pool->free_list = POOL_Thread(static_cast<uint8_t*>(area) + POOL_ITEMS_OFFSET, pool->grow_count, stride);
     return true;
