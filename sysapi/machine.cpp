@@ -1,0 +1,272 @@
+// The display hardware the stand-in reports: a good machine of its day by default,
+// or a description file named by QM_MACHINE_FILE.
+//
+// Description file, one statement a line ('#' starts a comment):
+//   rgb565 0|1                             16-bit modes as 5-6-5 (default x1r5g5b5)
+//   device <name> primary|secondary <video memory bytes>
+//   caps <caps> <SV caps> <VS caps> <SS caps>     driver caps of the last device (hex)
+//   helcaps <caps> <SV caps> <VS caps> <SS caps>  emulation caps of the last device
+//   mode <width> <height> <bits>
+//   driver <name> hal|hel <render depths> <Z depths> <perspective> <bilinear> <dither>
+// Depth lists are comma-separated bit counts (8,16,24,32) or 0 for none.
+#include "sysapi/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+namespace sysapi {
+namespace {
+
+GUID MakeGuid(uint32_t kind, uint32_t index) {
+    GUID g{};
+    g.Data1 = 0x51d00100u + kind;
+    g.Data2 = 0x1997;
+    g.Data3 = static_cast<uint16_t>(index);
+    const uint8_t tail[8] = {0x71, 0x6d, 0x6d, 0x63, 0, 0, 0, 0};
+    std::memcpy(g.Data4, tail, 8);
+    return g;
+}
+
+void CopyName(char* dst, size_t size, const std::string& src) {
+    std::snprintf(dst, size, "%s", src.c_str());
+}
+
+DWORD DepthBit(DWORD bits) {
+    switch (bits) {
+        case 1: return DDBD_1;
+        case 2: return DDBD_2;
+        case 4: return DDBD_4;
+        case 8: return DDBD_8;
+        case 16: return DDBD_16;
+        case 24: return DDBD_24;
+        case 32: return DDBD_32;
+        default: return 0;
+    }
+}
+
+D3DDEVICEDESC MakeDeviceDesc(DWORD render_depths, DWORD z_depths, bool perspective, bool bilinear,
+                             bool dither) {
+    D3DDEVICEDESC d{};
+    d.dwSize = sizeof(d);
+    d.dcmColorModel = D3DCOLOR_RGB;
+    d.bClipping = TRUE;
+    d.dpcTriCaps.dwSize = sizeof(D3DPRIMCAPS);
+    d.dpcTriCaps.dwRasterCaps = D3DPRASTERCAPS_FOGTABLE | (dither ? D3DPRASTERCAPS_DITHER : 0);
+    d.dpcTriCaps.dwZCmpCaps = 0xFF;
+    d.dpcTriCaps.dwSrcBlendCaps = 0x1FFF;
+    d.dpcTriCaps.dwDestBlendCaps = 0x1FFF;
+    d.dpcTriCaps.dwShadeCaps = 0xFF;
+    d.dpcTriCaps.dwTextureCaps = D3DPTEXTURECAPS_TRANSPARENCY | (perspective ? D3DPTEXTURECAPS_PERSPECTIVE : 0);
+    d.dpcTriCaps.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | (bilinear ? D3DPTFILTERCAPS_LINEAR : 0);
+    d.dpcTriCaps.dwTextureBlendCaps = 0xFF;
+    d.dpcLineCaps = d.dpcTriCaps;
+    d.dwDeviceRenderBitDepth = render_depths;
+    d.dwDeviceZBufferBitDepth = z_depths;
+    d.dwMaxBufferSize = 0;
+    d.dwMaxVertexCount = 65535;
+    return d;
+}
+
+MachineDriver MakeDriver(uint32_t index, const std::string& name, bool hal, DWORD render_depths,
+                         DWORD z_depths, bool perspective, bool bilinear, bool dither) {
+    MachineDriver drv{};
+    drv.guid = MakeGuid(2, index);
+    CopyName(drv.name, sizeof drv.name, name);
+    CopyName(drv.description, sizeof drv.description,
+             hal ? "Hardware rasterizer of the display card" : "Software rasterizer");
+    D3DDEVICEDESC desc = MakeDeviceDesc(render_depths, z_depths, perspective, bilinear, dither);
+    D3DDEVICEDESC none{};
+    none.dwSize = sizeof(none);
+    drv.hal = hal ? desc : none;
+    drv.hel = desc;
+    return drv;
+}
+
+void SetCaps(DDCAPS* caps, DWORD flags, DWORD sv, DWORD vs, DWORD ss) {
+    caps->dwSize = sizeof(DDCAPS);
+    caps->dwCaps = flags;
+    caps->dwSVBCaps = sv;
+    caps->dwVSBCaps = vs;
+    caps->dwSSBCaps = ss;
+    caps->dwPalCaps = DDPCAPS_8BIT | DDPCAPS_4BIT;
+    caps->ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER | DDSCAPS_3DDEVICE | DDSCAPS_FLIP |
+                           DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY |
+                           DDSCAPS_SYSTEMMEMORY;
+}
+
+MachineDevice MakeDevice(uint32_t index, const std::string& name, bool primary, DWORD video_memory) {
+    MachineDevice dev{};
+    dev.guid = MakeGuid(1, index);
+    dev.primary = primary;
+    CopyName(dev.name, sizeof dev.name, name);
+    CopyName(dev.description, sizeof dev.description, primary ? "Primary display driver" : "Display driver");
+    dev.video_memory = video_memory;
+    const DWORD blt = DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_BLTCOLORFILL | DDCAPS_COLORKEY | DDCAPS_CANCLIP;
+    SetCaps(&dev.caps, blt | DDCAPS_3D | DDCAPS_GDI | DDCAPS_PALETTE | DDCAPS_BLTDEPTHFILL, 0, 0, 0);
+    SetCaps(&dev.hel, blt | DDCAPS_3D | DDCAPS_PALETTE, DDCAPS_BLT, DDCAPS_BLT, DDCAPS_BLT);
+    dev.caps.dwVidMemTotal = video_memory;
+    dev.caps.dwZBufferBitDepths = DDBD_16;
+    dev.hel.dwZBufferBitDepths = DDBD_16;
+    return dev;
+}
+
+bool ParseHex(const std::string& s, DWORD* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(s.c_str(), &end, 16);
+    if (*end != '\0' || v > 0xFFFFFFFFul) return false;
+    *out = static_cast<DWORD>(v);
+    return true;
+}
+
+bool ParseUnsigned(const std::string& s, DWORD max, DWORD* out) {
+    if (s.empty() || s[0] == '-') return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(s.c_str(), &end, 10);
+    if (*end != '\0' || v > max) return false;
+    *out = static_cast<DWORD>(v);
+    return true;
+}
+
+bool ParseFlag(const std::string& s, bool* out) {
+    if (s != "0" && s != "1") return false;
+    *out = s == "1";
+    return true;
+}
+
+bool ParseDepths(const std::string& s, DWORD* out) {
+    *out = 0;
+    if (s == "0") return true;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        DWORD bits = 0;
+        if (!ParseUnsigned(item, 32, &bits) || DepthBit(bits) == 0) return false;
+        *out |= DepthBit(bits);
+    }
+    return *out != 0;
+}
+
+std::mutex g_machine_lock;
+const Machine* g_test_machine = nullptr;
+
+}  // namespace
+
+Machine DefaultMachine() {
+    Machine m;
+    MachineDevice dev = MakeDevice(0, "display", true, 4u * 1024 * 1024);
+    const DWORD sizes[][2] = {{320, 200}, {320, 240}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+    for (auto& s : sizes) dev.modes.push_back({s[0], s[1], 16});
+    dev.drivers.push_back(MakeDriver(0, "Direct3D HAL", true, DDBD_16, DDBD_16, true, true, true));
+    dev.drivers.push_back(MakeDriver(1, "RGB Emulation", false, DDBD_8 | DDBD_16, DDBD_16, true, false, true));
+    m.devices.push_back(dev);
+    return m;
+}
+
+bool ParseMachine(const std::string& text, Machine* out, std::string* error) {
+    Machine m;
+    std::stringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const char* why) {
+        *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::stringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        const std::string& key = w[0];
+        MachineDevice* dev = m.devices.empty() ? nullptr : &m.devices.back();
+        if (key == "rgb565") {
+            if (w.size() != 2 || !ParseFlag(w[1], &m.rgb565)) return fail("rgb565 takes 0 or 1");
+        } else if (key == "device") {
+            DWORD mem = 0;
+            if (w.size() != 4 || (w[2] != "primary" && w[2] != "secondary") ||
+                !ParseUnsigned(w[3], 0x7FFFFFFF, &mem))
+                return fail("device <name> primary|secondary <video memory>");
+            if (m.devices.size() >= kMaxMachineDevices) return fail("too many devices");
+            m.devices.push_back(MakeDevice(static_cast<uint32_t>(m.devices.size()), w[1], w[2] == "primary", mem));
+        } else if (key == "caps" || key == "helcaps") {
+            DWORD v[4];
+            if (!dev) return fail("caps before any device");
+            if (w.size() != 5) return fail("caps takes four hex words");
+            for (int i = 0; i < 4; ++i)
+                if (!ParseHex(w[i + 1], &v[i])) return fail("bad hex number");
+            DDCAPS* caps = key == "caps" ? &dev->caps : &dev->hel;
+            caps->dwCaps = v[0];
+            caps->dwSVBCaps = v[1];
+            caps->dwVSBCaps = v[2];
+            caps->dwSSBCaps = v[3];
+        } else if (key == "mode") {
+            MachineMode mode{};
+            if (!dev) return fail("mode before any device");
+            if (w.size() != 4 || !ParseUnsigned(w[1], 4096, &mode.width) || !ParseUnsigned(w[2], 4096, &mode.height) ||
+                !ParseUnsigned(w[3], 32, &mode.bpp) || mode.width == 0 || mode.height == 0 ||
+                (mode.bpp != 8 && mode.bpp != 16))
+                return fail("mode <width> <height> 8|16");
+            if (dev->modes.size() >= kMaxMachineModes) return fail("too many modes");
+            dev->modes.push_back(mode);
+        } else if (key == "driver") {
+            DWORD render = 0, z = 0;
+            bool persp = false, bilinear = false, dither = false;
+            if (!dev) return fail("driver before any device");
+            if (w.size() != 8 || (w[2] != "hal" && w[2] != "hel") || !ParseDepths(w[3], &render) ||
+                render == 0 || !ParseDepths(w[4], &z) || !ParseFlag(w[5], &persp) || !ParseFlag(w[6], &bilinear) ||
+                !ParseFlag(w[7], &dither))
+                return fail("driver <name> hal|hel <render depths> <Z depths> <persp> <bilinear> <dither>");
+            if ((z & (DDBD_1 | DDBD_2 | DDBD_4 | DDBD_8)) != 0) return fail("Z depths are 16, 24 or 32");
+            if (dev->drivers.size() >= kMaxMachineDrivers) return fail("too many drivers");
+            dev->drivers.push_back(MakeDriver(static_cast<uint32_t>(dev->drivers.size()), w[1], w[2] == "hal", render,
+                                              z, persp, bilinear, dither));
+            dev->caps.dwZBufferBitDepths |= z;
+            dev->hel.dwZBufferBitDepths |= z;
+        } else {
+            return fail("unknown statement");
+        }
+    }
+    *out = std::move(m);
+    return true;
+}
+
+void SetMachineForTesting(const Machine* machine) {
+    std::lock_guard<std::mutex> hold(g_machine_lock);
+    g_test_machine = machine;
+}
+
+const Machine& CurrentMachine() {
+    static Machine from_env = [] {
+        const char* path = std::getenv("QM_MACHINE_FILE");
+        if (!path || !*path) return DefaultMachine();
+        Machine m;
+        std::string text, error;
+        if (FILE* f = std::fopen(path, "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            std::fclose(f);
+        } else {
+            m = DefaultMachine();
+            m.error = std::string("cannot open ") + path;
+            std::fprintf(stderr, "machine description: %s\n", m.error.c_str());
+            return m;
+        }
+        if (!ParseMachine(text, &m, &error)) {
+            m = DefaultMachine();
+            m.error = error;
+            std::fprintf(stderr, "machine description %s: %s\n", path, error.c_str());
+        }
+        return m;
+    }();
+    std::lock_guard<std::mutex> hold(g_machine_lock);
+    return g_test_machine ? *g_test_machine : from_env;
+}
+
+}  // namespace sysapi

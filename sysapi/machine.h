@@ -1,0 +1,52 @@
+// Internal to sysapi: the display hardware the stand-in reports.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sysapi/d3d.h"
+
+namespace sysapi {
+
+struct MachineMode {
+    DWORD width, height, bpp;
+};
+
+struct MachineDriver {
+    GUID guid;
+    char name[64];
+    char description[128];
+    D3DDEVICEDESC hal;  // colour model 0 for a software driver
+    D3DDEVICEDESC hel;
+};
+
+struct MachineDevice {
+    GUID guid;
+    bool primary;
+    char name[64];
+    char description[128];
+    DDCAPS caps;
+    DDCAPS hel;
+    DWORD video_memory;
+    std::vector<MachineMode> modes;
+    std::vector<MachineDriver> drivers;
+};
+
+struct Machine {
+    std::vector<MachineDevice> devices;
+    bool rgb565 = false;  // 16-bit display modes are 5-6-5 instead of x1r5g5b5
+    std::string error;    // why the description file was refused (the default is used then)
+};
+
+constexpr size_t kMaxMachineDevices = 4;
+constexpr size_t kMaxMachineDrivers = 16;
+constexpr size_t kMaxMachineModes = 128;
+
+// The machine in force: the file named by QM_MACHINE_FILE when set and valid, else the default.
+const Machine& CurrentMachine();
+// Parses a description; false with *error set when the text breaks a rule.
+bool ParseMachine(const std::string& text, Machine* out, std::string* error);
+Machine DefaultMachine();
+// Tests swap machines; null goes back to the environment's choice.
+void SetMachineForTesting(const Machine* machine);
+
+}  // namespace sysapi
