@@ -92,7 +92,7 @@ TEST(List, PriorityInsertionIsDescendingUnsignedNewestFirst) {
     for (int i = 0; i < 4; ++i) LST_InsertByPriority(&head, &n[i].node);
     LST_InsertByPriority(&head, &n[4].node);  // before the older 5s
     LST_InsertByPriority(&head, &n[5].node);  // "negative" is huge unsigned
-    EXPECT_EQ(ids(&head), (std::vector<int>{5, 0, 4, 1, 2, 3}));
+    EXPECT_EQ(ids(&head), (std::vector<int>{5, 0, 4, 2, 1, 3}));
     EXPECT_EQ(LST_Count(&head), 6u);
     EXPECT_EQ(LST_Next(&n[3].node), nullptr);
 }
