@@ -197,6 +197,9 @@ using LPMSG = MSG*;
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
 #define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 

@@ -68,9 +68,15 @@ void ApplyCursor() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(g_cursor_count < 0 ? SDL_DISABLE : SDL_ENABLE);
 }
 
-void ClearToBlack(SysWindow* w) {
+// Paints the client area with the class's background: a stock brush, else black.
+void EraseBackground(SysWindow* w) {
     if (!w->renderer) return;
-    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+    static const uint8_t kStockGrey[] = {255, 192, 128, 64, 0};  // WHITE_BRUSH .. BLACK_BRUSH
+    uint8_t grey = 0;
+    const auto* brush = reinterpret_cast<const char*>(g_classes[static_cast<size_t>(w->class_index)].wc.hbrBackground);
+    if (brush >= g_stock && brush < g_stock + sizeof kStockGrey) grey = kStockGrey[brush - g_stock];
+    if (brush == g_stock + NULL_BRUSH) return;
+    SDL_SetRenderDrawColor(w->renderer, grey, grey, grey, 255);
     SDL_RenderClear(w->renderer);
     SDL_RenderPresent(w->renderer);
 }
@@ -95,7 +101,7 @@ void MakeSdlWindow(SysWindow* w) {
     if (!w->sdl) return;
     w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
     if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-    ClearToBlack(w);
+    EraseBackground(w);
     ApplyCursor();
 }
 
@@ -359,7 +365,7 @@ BOOL ShowWindow(HWND wnd, int cmd) {
 BOOL UpdateWindow(HWND wnd) {
     SysWindow* w = sysapi::FindWindowRecord(wnd);
     if (!w) return FALSE;
-    if (w->shown.empty()) ClearToBlack(w);
+    if (w->shown.empty()) EraseBackground(w);
     return TRUE;
 }
 

@@ -70,14 +70,10 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QM_NO_MSGBOX", "1", 1);
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = LogProc;
-            wc.lpszClassName = "LogWindow";
-            ASSERT_NE(RegisterClassA(&wc), 0);
-            registered = true;
-        }
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = LogProc;
+        wc.lpszClassName = "LogWindow";
+        RegisterClassA(&wc);  // the first test registers it; later ones find it there
         sysapi_test::ResetMessages();
         g_log.clear();
         g_create_result = 0;

@@ -66,3 +66,7 @@ uint32_t HOST_PumpMessages();
 void HOST_HideCursor();
 void HOST_ShowCursor();
 char** HOST_SplitCommandLine(int* argc, char* cmdline);
+
+// Where HOST_SplitCommandLine takes its vector from (null: the runtime heap);
+// tests use it to make the allocation fail.
+void HOST_SetVectorAllocator(void* (*alloc)(size_t));
