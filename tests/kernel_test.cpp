@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "sysapi/sysapi_kernel_test.h"
 #include "sysapi/win_kernel.h"
 #include "tests/support/wait_for.h"
@@ -264,8 +266,7 @@ TEST(Clock, MultimediaTimerCapsAndPeriods) {
 }
 
 TEST(ExitProcessDeathTest, FlushesStdioAndRunsExitHandlers) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = ::testing::TempDir() + "kernel_exit_flush.txt";
+    const std::string path = ::testing::TempDir() + "kernel_exit_flush." + std::to_string(getpid()) + ".txt";
     std::remove(path.c_str());
     EXPECT_EXIT(
         {
