@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/platform/hostfile.h"
 #include "engine/platform/memory.h"
 #include "engine/platform/tasks.h"
 
@@ -34,16 +33,6 @@ void Start() {
 void Stop() {
     IO_ShutDown();
     MEM_ShutDown();
-}
-
-IoDriverInstance* MountHost(const char* device, const char* root, uint32_t priority) {
-    IoDriverInstance* in = IO_InstallDriver(AIO_Driver);
-    EXPECT_NE(in, nullptr);
-    EXPECT_EQ(IO_CreateDevice(device, nullptr), ENG_OK);
-    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(root), TAG_END};
-    EXPECT_EQ(IO_Mount(device, in, root ? tags : nullptr), ENG_OK);
-    EXPECT_EQ(IO_SetPriority(device, priority), ENG_OK);
-    return in;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/platform/hostfile.h"
 #include "engine/platform/io.h"
 
 namespace ioenv {
@@ -28,7 +31,16 @@ void Start();
 void Stop();
 
 // Installs the host-file driver and mounts it on `device` with `root` (null: none).
-IoDriverInstance* MountHost(const char* device, const char* root, uint32_t priority);
+// Inline, so that tests of the file layer alone do not link the host-file driver.
+inline IoDriverInstance* MountHost(const char* device, const char* root, uint32_t priority) {
+    IoDriverInstance* in = IO_InstallDriver(AIO_Driver);
+    EXPECT_NE(in, nullptr);
+    EXPECT_EQ(IO_CreateDevice(device, nullptr), ENG_OK);
+    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(root), TAG_END};
+    EXPECT_EQ(IO_Mount(device, in, root ? tags : nullptr), ENG_OK);
+    EXPECT_EQ(IO_SetPriority(device, priority), ENG_OK);
+    return in;
+}
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
