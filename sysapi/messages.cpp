@@ -26,7 +26,7 @@ std::deque<MSG> g_queue;
 bool g_quit_pending = false;
 int g_quit_code = 0;
 
-POINT g_cursor{0, 0};
+POINT g_cursor{0, 0};  // under g_queue_lock: posting threads read it for MSG.pt
 uint32_t g_buttons = 0;  // MK_ button bits from the mouse events
 
 DWORD Now() { return g_sdl_events ? SDL_GetTicks() : 0; }
@@ -45,7 +45,9 @@ WPARAM MouseKeys() {
 
 void NoteMouse(HWND wnd, int x, int y) {
     POINT p{x, y};
-    if (ClientToScreen(wnd, &p)) g_cursor = p;
+    if (!ClientToScreen(wnd, &p)) return;
+    std::lock_guard<std::mutex> lock(g_queue_lock);
+    g_cursor = p;
 }
 
 void TranslateKey(const SDL_KeyboardEvent& e) {
@@ -202,8 +204,8 @@ void PumpSdlEvents() {
 }
 
 void PostToQueue(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool front) {
-    MSG m{wnd, msg, wp, lp, Now(), g_cursor};
     std::lock_guard<std::mutex> lock(g_queue_lock);
+    MSG m{wnd, msg, wp, lp, Now(), g_cursor};
     if (front)
         g_queue.push_front(m);
     else

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sysapi/sysapi_test.h"
@@ -430,6 +431,22 @@ TEST_F(WindowTest, QueueOrderFilterAndQuit) {
     PostMessageA(w, WM_USER, 0, 0);
     DestroyWindow(w);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(WindowTest, OtherThreadsPostInOrder) {
+    HWND w = Make();
+    Pump();
+    std::thread poster([w] {
+        for (int i = 0; i < 200; ++i) PostMessageA(w, WM_USER, static_cast<WPARAM>(i), 0);
+    });
+    int next = 0;
+    MSG m;
+    while (next < 200) {
+        if (PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_REMOVE)) {
+            EXPECT_EQ(m.wParam, static_cast<WPARAM>(next++));
+        }
+    }
+    poster.join();
 }
 
 TEST_F(WindowTest, CursorCounter) {
