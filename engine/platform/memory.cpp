@@ -23,7 +23,7 @@
 #define MEM_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-static const char kMemId[] [[maybe_unused]] = "$ID Memory System V1.0 $";
+[[maybe_unused]] static const char kMemId[] = "$ID Memory System V1.0 $";
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-static const char kPoolId[] [[maybe_unused]] = "$ID Item Pools V1.0 $";
+[[maybe_unused]] static const char kPoolId[] = "$ID Item Pools V1.0 $";
 
 struct ItemPool {
     void* free_list;
