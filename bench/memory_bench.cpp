@@ -44,15 +44,18 @@ void BM_Ring(benchmark::State& state) {
     std::vector<void*> live(ring, nullptr);
     size_t slot = 0;
     size_t next = 0;
+    size_t failed = 0;
     for (void*& p : live) p = A::Alloc(sizes[next++ % sizes.size()]);
     for (auto _ : state) {
         A::Free(live[slot]);
         // Kept live in the ring, so the allocation cannot be dropped.
         live[slot] = A::Alloc(sizes[next++ % sizes.size()]);
+        failed += live[slot] == nullptr;
         slot = (slot + 1) % ring;
     }
     for (void* p : live) A::Free(p);
     MEM_ShutDown();
+    if (failed) state.SkipWithError("an allocation failed");
     state.SetItemsProcessed(state.iterations());
 }
 
