@@ -6,7 +6,6 @@
 #include "engine/platform/le.h"
 #include "engine/platform/trec.h"
 #include "tests/dvfixtures/dv_fixture.h"
-#include "tests/support/test_env.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ std::vector<DvObject*> children(DvObject* o) {
 }
 
 TEST_F(DvTest, TheSampleCubeOpensWithItsTreeAndData) {
-    std::ifstream in(testenv::SourceDir() + "/data/models/test_cube.dvdesc");
+    std::ifstream in(QM_DATA_DIR "/models/test_cube.dvdesc");
     ASSERT_TRUE(in);
     std::stringstream text;
     text << in.rdbuf();

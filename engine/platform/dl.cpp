@@ -9,7 +9,7 @@
 #include "engine/platform/strings.h"
 #include "engine/platform/tags.h"
 
-static const char kDlId[] [[maybe_unused]] = "$ID Data Loader System V1.0 $";
+[[maybe_unused]] static const char kDlId[] = "$ID Data Loader System V1.0 $";
 
 namespace {
 

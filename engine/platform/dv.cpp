@@ -7,7 +7,7 @@
 #include "engine/platform/le.h"
 #include "engine/platform/strings.h"
 
-static const char kDvId[] [[maybe_unused]] = "$ID Object Database V1.0 $";
+[[maybe_unused]] static const char kDvId[] = "$ID Object Database V1.0 $";
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/platform/le.h"
 
-static const char kTrecId[] [[maybe_unused]] = "$ID Tagged Record Lists V1.0 $";
+[[maybe_unused]] static const char kTrecId[] = "$ID Tagged Record Lists V1.0 $";
 
 bool TREC_View(TaggedRecordList* out, const void* record, size_t record_size, size_t header_offset) {
     *out = {0, 0, nullptr};
