@@ -9,6 +9,7 @@
 #include "engine/platform/memory.h"
 #include "engine/render/dx_errors.h"
 #include "engine/render/render_modes.h"
+#include "sysapi/machine.h"
 
 namespace {
 
@@ -817,6 +818,88 @@ TEST_F(DxStandInTest, FullScreenFlipChain) {
     odd.modes[odd.count++] = {333, 222, 16};
     EXPECT_EQ(DX_ModeEnter(&mode, &odd, &sys->directdraw, 1, w, 333, 222), 0);
     EXPECT_NE(mode.width, 333u);
+    EXPECT_EQ(DX_ModeLeave(&mode, &sys->directdraw), 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Against described machines
+
+namespace {
+
+// A primary card without 3D and a 3D-only card; the primary also has an 8-bit mode.
+const char kTwoCards[] =
+    "device display primary 2097152\n"
+    "caps 40 0 0 0\n"
+    "helcaps 40 40 40 40\n"
+    "mode 640 480 8\n"
+    "mode 640 480 16\n"
+    "driver RGB hel 8,16 16 1 0 1\n"
+    "device accel secondary 4194304\n"
+    "caps 41 0 0 0\n"
+    "helcaps 40 0 0 0\n"
+    "mode 640 480 16\n"
+    "driver HAL hal 16 16,32 1 1 1\n";
+
+class DxMachineTest : public DxStandInTest {
+protected:
+    void SetUp() override {
+        DxStandInTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(sysapi::ParseMachine(kTwoCards, &machine, &error)) << error;
+        sysapi::SetMachineForTesting(&machine);
+    }
+    void TearDown() override {
+        DxStandInTest::TearDown();
+        sysapi::SetMachineForTesting(nullptr);
+    }
+    sysapi::Machine machine;
+};
+
+TEST_F(DxMachineTest, HardwareRequestChoosesTheThreeDCard) {
+    Open(CF_HARDWARE);
+    ASSERT_EQ(sys->draw_devices.count, 2u);
+    EXPECT_EQ(sys->draw_devices.devices[0].flags, DXDD_PRIMARY);
+    EXPECT_EQ(sys->draw_devices.devices[1].flags, DXDD_3D | DXDD_3D_HARDWARE);
+    EXPECT_EQ(sys->draw_devices.chosen, 1u);
+    EXPECT_EQ(sys->directdraw.device.guid_ptr, &sys->directdraw.device.guid);
+    ASSERT_NE(sys->directdraw.dd2, nullptr);
+    ASSERT_EQ(sys->drivers.count, 1u);
+    EXPECT_STREQ(sys->drivers.drivers[0].name, "HAL");
+    EXPECT_EQ(sys->drivers.drivers[0].flags, DXDRV_HARDWARE | DXDRV_PERSPECTIVE | DXDRV_ZBUFFER);
+    DX_SystemClose(&sys);
+
+    Open(CF_HARDWARE | CF_PRIMARY);
+    EXPECT_EQ(sys->draw_devices.chosen, 0u);
+    EXPECT_EQ(sys->directdraw.device.guid_ptr, nullptr);
+    DX_SystemClose(&sys);
+
+    Open(0);  // software: the primary driver
+    EXPECT_EQ(sys->draw_devices.chosen, 0u);
+}
+
+TEST_F(DxMachineTest, EightBitFullScreenGetsAPalette) {
+    Open(0);
+    HWND w = MakeWindow(200, 100);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(DX_ChooseDisplayMode(&sys->modes, 640, 480, 8), 1);
+    DxModeRecord mode{};
+    ASSERT_EQ(DX_ModeEnter(&mode, &sys->modes, &sys->directdraw, 1, w, 640, 480), 1);
+    EXPECT_EQ(mode.depth, 8u);
+    DxSurfaceSet set{};
+    ASSERT_EQ(DX_SurfacesCreate(&set, &mode, &sys->directdraw, 0), 1);
+    EXPECT_EQ(set.palettized, 1u);
+    ASSERT_NE(set.palette, nullptr);
+    EXPECT_EQ(set.entries[0].peFlags, D3DPAL_READONLY);
+    EXPECT_EQ(set.entries[1].peFlags, PC_RESERVED);
+    EXPECT_EQ(set.entries[254].peFlags, PC_RESERVED);
+    EXPECT_EQ(set.entries[255].peFlags, D3DPAL_READONLY);
+    IDirectDrawPalette* attached = nullptr;
+    ASSERT_EQ(set.back->GetPalette(&attached), DD_OK);
+    EXPECT_EQ(attached, set.palette);
+    attached->Release();
+    DX_SurfacesRelease(&set, &sys->directdraw);
     EXPECT_EQ(DX_ModeLeave(&mode, &sys->directdraw), 1);
 }
 
