@@ -567,6 +567,16 @@ TEST_F(DxFakeTest, FailedSurfaceStepsReleaseWhatWasMade) {
         EXPECT_EQ(ListLength(), 0u);
         EXPECT_EQ(set.back, nullptr);
         EXPECT_EQ(set.clipper, nullptr);
+
+        // The later steps run on and must not touch the missing surfaces.
+        DxDriverInfo drv{};
+        drv.flags = DXDRV_ZBUFFER;
+        drv.desc.dwDeviceZBufferBitDepth = DDBD_16;
+        faults.create_surface_ok = 1 << 30;
+        EXPECT_EQ(DX_ZBufferCreate(&set, &m, &dd, &drv), 0);
+        DxD3DDevice dev{};
+        EXPECT_EQ(DX_D3DDeviceCreate(&dev, &set, &drv), 0);
+        EXPECT_EQ(live_objects, 1);
     }
 }
 
@@ -901,6 +911,38 @@ TEST_F(DxMachineTest, EightBitFullScreenGetsAPalette) {
     attached->Release();
     DX_SurfacesRelease(&set, &sys->directdraw);
     EXPECT_EQ(DX_ModeLeave(&mode, &sys->directdraw), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DxStandInTest, NoDisplayDeviceLeavesEveryStepHarmless) {
+    sysapi::Machine none;  // no devices at all
+    sysapi::SetMachineForTesting(&none);
+    Open(CF_HARDWARE);
+    EXPECT_EQ(sys->draw_devices.count, 0u);
+    EXPECT_EQ(sys->directdraw.dd2, nullptr);
+    EXPECT_EQ(sys->d3d, nullptr);
+    EXPECT_EQ(sys->modes.count, 0u);
+    EXPECT_EQ(sys->drivers.count, 0u);
+
+    DxModeRecord mode{};
+    EXPECT_EQ(DX_ModeEnter(&mode, &sys->modes, &sys->directdraw, 0, nullptr, 64, 32), 0);
+    DxSurfaceSet set{};
+    EXPECT_EQ(DX_SurfacesCreate(&set, &mode, &sys->directdraw, 0), 0);
+    DxDriverInfo drv{};
+    drv.flags = DXDRV_ZBUFFER;
+    drv.desc.dwDeviceZBufferBitDepth = DDBD_16;
+    EXPECT_EQ(DX_ZBufferCreate(&set, &mode, &sys->directdraw, &drv), 0);
+    DxD3DDevice dev{};
+    EXPECT_EQ(DX_D3DDeviceCreate(&dev, &set, &drv), 0);
+    EXPECT_EQ(DX_RestoreSurfaces(&sys->directdraw), 1);
+    EXPECT_EQ(REG_ListNotEmpty(&sys->directdraw.surfaces), 0);
+    DX_SurfacesRelease(&set, &sys->directdraw);
+    EXPECT_EQ(DX_ModeLeave(&mode, &sys->directdraw), 1);
+    EXPECT_EQ(DX_SystemClose(&sys), 0);
+    sysapi::SetMachineForTesting(nullptr);
 }
 
 }  // namespace

@@ -530,6 +530,7 @@ void DX_PaletteRelease(DxSurfaceSet* set) { ReleaseAndClear(set->palette); }
 
 int DX_ZBufferCreate(DxSurfaceSet* set, const DxModeRecord* mode, DxDirectDraw* dd, const DxDriverInfo* driver) {
     if (!(driver->flags & DXDRV_ZBUFFER)) return 1;
+    if (!set->back) return 0;  // the surface step failed: nothing to attach to
     DDSURFACEDESC desc;
     const DWORD memory = (driver->flags & DXDRV_HARDWARE) ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
     InitSurfaceDesc(&desc, DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_ZBUFFERBITDEPTH, DDSCAPS_ZBUFFER | memory);
