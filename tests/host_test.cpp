@@ -158,6 +158,27 @@ TEST_F(HostTest, HandlerMayRemoveItselfDuringDispatch) {
     EXPECT_EQ(log_, (std::vector<std::string>{"self", "after", "after"}));
 }
 
+Recorder* g_victim = nullptr;
+uint32_t RemoveVictim(MsgHandler* h, HostMessage* m) {
+    HOST_RemoveMsgHandler(&g_victim->h);
+    return Record(h, m);
+}
+
+TEST_F(HostTest, HandlerMayRemoveTheNextHandlerDuringDispatch) {
+    Recorder first, victim, last;
+    InitRecorder(&first, "first", &log_, 200);
+    first.h.callback = RemoveVictim;
+    InitRecorder(&victim, "victim", &log_, 150);
+    InitRecorder(&last, "last", &log_, 100);
+    g_victim = &victim;
+    HOST_AddMsgHandler(&first.h);
+    HOST_AddMsgHandler(&victim.h);
+    HOST_AddMsgHandler(&last.h);
+    HostMessage m{window_, WM_USER, 0, 0};
+    EXPECT_EQ(HOST_DispatchMsg(&m), 0u);  // must neither hang nor call the removed handler
+    EXPECT_EQ(log_, (std::vector<std::string>{"first", "last"}));
+}
+
 TEST_F(HostTest, ResultTwoEndsThePumpAfterTheMessage) {
     Recorder stop, all;
     InitRecorder(&stop, "stop", &log_, 128, 2, WM_USER + 1);

@@ -221,6 +221,11 @@ uint32_t HOST_DispatchMsg(HostMessage* msg) {
         auto* h = reinterpret_cast<MsgHandler*>(n);
         if ((h->flags & MSGH_ALL) || h->message == msg->message) {
             if (uint32_t r = h->callback(h, msg)) return r;
+            if (next != g_chain && !LST_IsLinked(next)) {
+                // The callback removed the following handler: go on from its own place.
+                if (!LST_IsLinked(n)) break;
+                next = n->next;
+            }
         }
         n = next;
     }
