@@ -9,7 +9,7 @@
 #include "engine/platform/tasks.h"
 #include "engine/platform/timers.h"
 
-static const char kHostId[] [[maybe_unused]] = "$ID Host Module V1.0 $";
+[[maybe_unused]] static const char kHostId[] = "$ID Host Module V1.0 $";
 
 namespace {
 

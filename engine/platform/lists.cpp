@@ -2,7 +2,7 @@
 
 #include "engine/platform/memory.h"
 
-static const char kListId[] [[maybe_unused]] = "$ID List Support V1.0 $";
+[[maybe_unused]] static const char kListId[] = "$ID List Support V1.0 $";
 
 void LST_InitList(ListNode* head) {
     head->next = head;

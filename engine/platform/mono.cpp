@@ -4,7 +4,7 @@
 
 #include "sysapi/mono_page.h"
 
-static const char kMonoId[] [[maybe_unused]] = "$ID Monochrome Monitor Support V1.0 $";
+[[maybe_unused]] static const char kMonoId[] = "$ID Monochrome Monitor Support V1.0 $";
 
 namespace {
 constexpr uint8_t kBright = 15;

@@ -1,6 +1,6 @@
 #include "engine/platform/strings.h"
 
-static const char kStrId[] [[maybe_unused]] = "$ID String Support V1.0 $";
+[[maybe_unused]] static const char kStrId[] = "$ID String Support V1.0 $";
 
 static inline int fold(char c) {
     int v = static_cast<signed char>(c);

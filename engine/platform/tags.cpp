@@ -1,6 +1,6 @@
 #include "engine/platform/tags.h"
 
-static const char kTagId[] [[maybe_unused]] = "$ID Tag Support V1.0 $";
+[[maybe_unused]] static const char kTagId[] = "$ID Tag Support V1.0 $";
 
 void TAG_Rewind(TagIterator* it) {
     it->read = it->start;
