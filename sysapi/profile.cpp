@@ -1,16 +1,17 @@
-// Profile (INI) files: read whole on every call, rewritten through a temporary
-// file beside the original and a rename, so an interrupted write leaves the old
-// file in place.
+// Profile (INI) files: read whole, rewritten through a temporary file beside
+// the original and a rename, so an interrupted write leaves the old file in place.
 #include "sysapi/win_profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,9 +128,12 @@ struct Profile {
 bool ReadAll(const std::string& path, std::string& data) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[8192];
+    struct stat st;
+    size_t want = (fstat(fd, &st) == 0 && st.st_size > 0) ? static_cast<size_t>(st.st_size) + 1 : 4096;
+    size_t have = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        if (data.size() < have + 1) data.resize(std::max(want, 2 * data.size()));
+        ssize_t n = read(fd, data.data() + have, data.size() - have);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -138,17 +142,14 @@ bool ReadAll(const std::string& path, std::string& data) {
             errno = err;
             return false;
         }
-        data.append(buf, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
     }
     close(fd);
+    data.resize(have);
     return true;
 }
 
-// Loads the profile at `path`; a missing file is an empty profile. False when
-// the file exists but cannot be read.
-bool Load(const std::string& path, Profile& p) {
-    std::string data;
-    if (!ReadAll(path, data)) return errno == ENOENT || errno == ENOTDIR;
+void Parse(const std::string& data, Profile& p) {
     size_t pos = 0;
     while (pos < data.size()) {
         size_t nl = data.find('\n', pos);
@@ -166,7 +167,36 @@ bool Load(const std::string& path, Profile& p) {
         Classify(ln, p.lines.empty());
         p.lines.push_back(std::move(ln));
     }
-    return true;
+}
+
+// The profile functions run one at a time. The last file read or written stays
+// parsed: while the file's bytes are unchanged, a reader of many keys parses it once.
+std::mutex g_mutex;
+struct {
+    bool valid = false;
+    std::string path;
+    std::string data;
+    Profile profile;
+} g_cache;
+
+void Remember(const std::string& path, std::string data, Profile profile) {
+    g_cache.valid = true;
+    g_cache.path = path;
+    g_cache.data = std::move(data);
+    g_cache.profile = std::move(profile);
+}
+
+// The profile at `path`, empty when there is no such file; null when the file
+// exists but cannot be read. Called with g_mutex held.
+const Profile* Open(const std::string& path) {
+    static const Profile empty;
+    std::string data;
+    if (!ReadAll(path, data)) return (errno == ENOENT || errno == ENOTDIR) ? &empty : nullptr;
+    if (g_cache.valid && g_cache.path == path && g_cache.data == data) return &g_cache.profile;
+    Profile p;
+    Parse(data, p);
+    Remember(path, std::move(data), std::move(p));
+    return &g_cache.profile;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -265,9 +295,11 @@ int ParseInt(std::string_view s) {
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
                                LPCSTR file) {
     if (!out || size == 0) return 0;
+    std::lock_guard<std::mutex> lock(g_mutex);
     std::string path;
-    Profile p;
-    if (!sysapi::MapPath(file, path) || !Load(path, p)) p.lines.clear();
+    static const Profile none;
+    const Profile* found = sysapi::MapPath(file, path) ? Open(path) : nullptr;
+    const Profile& p = found ? *found : none;
     std::vector<std::string_view> names;
     if (!section) {
         for (const Line& ln : p.lines) {
@@ -295,9 +327,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
+    std::lock_guard<std::mutex> lock(g_mutex);
     std::string path;
-    Profile p;
-    if (!section || !key || !sysapi::MapPath(file, path) || !Load(path, p)) return static_cast<UINT>(def);
+    const Profile* found = (section && key && sysapi::MapPath(file, path)) ? Open(path) : nullptr;
+    if (!found) return static_cast<UINT>(def);
+    const Profile& p = *found;
     int header = p.FindSection(section);
     int at = header >= 0 ? p.FindKey(header, key) : -1;
     if (at < 0) return static_cast<UINT>(def);
@@ -311,36 +345,53 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         HasLineBreak(value) || (key && std::strchr(key, '='))) {
         return FALSE;
     }
+    std::lock_guard<std::mutex> lock(g_mutex);
     std::string path;
+    const Profile* found = sysapi::MapPath(file, path) ? Open(path) : nullptr;
+    if (!found) return FALSE;
+    // The edit works on the cached copy, which is dropped until the file is stored.
     Profile p;
-    if (!sysapi::MapPath(file, path) || !Load(path, p)) return FALSE;
-    std::string before = p.Text();
+    if (found == &g_cache.profile) p = std::move(g_cache.profile);
+    const bool was_cached = found == &g_cache.profile;
+    g_cache.valid = false;
+    bool changed = false;
     int header = p.FindSection(section);
     if (!key) {
-        for (; header >= 0; header = p.FindSection(section)) p.Erase(header, p.SectionEnd(header));
+        for (; header >= 0; header = p.FindSection(section), changed = true) p.Erase(header, p.SectionEnd(header));
     } else if (!value) {
         for (size_t i = 0; i < p.lines.size(); ++i) {
             if (p.lines[i].kind != LineKind::Section || !SameName(p.lines[i].name, section)) continue;
-            for (int at; (at = p.FindKey(i, key)) >= 0;) p.Erase(at, at + 1);
+            for (int at; (at = p.FindKey(i, key)) >= 0; changed = true) p.Erase(at, at + 1);
         }
     } else {
         std::string entry = std::string(key) + "=" + value;
+        changed = true;
         if (header < 0) {
             p.Insert(p.lines.size(), "[" + std::string(section) + "]");
             p.Insert(p.lines.size(), entry);
-        } else if (int at = p.FindKey(header, key); at >= 0) {
-            p.lines[at].text = entry;
-            Classify(p.lines[at], at == 0);
-        } else {
+        } else if (int at = p.FindKey(header, key); at < 0) {
             // After the section's last entry, before trailing blank lines and comments.
             size_t last = header;
             for (size_t i = header + 1, end = p.SectionEnd(header); i < end; ++i) {
                 if (IsEntry(p.lines[i])) last = i;
             }
             p.Insert(last + 1, entry);
+        } else if (p.lines[at].text != entry) {
+            p.lines[at].text = entry;
+            Classify(p.lines[at], at == 0);
+        } else {
+            changed = false;
         }
     }
-    std::string after = p.Text();
-    if (after == before) return TRUE;
-    return Store(path, after) ? TRUE : FALSE;
+    if (!changed) {
+        if (was_cached) {
+            g_cache.profile = std::move(p);
+            g_cache.valid = true;
+        }
+        return TRUE;
+    }
+    std::string text = p.Text();
+    if (!Store(path, text)) return FALSE;
+    Remember(path, std::move(text), std::move(p));
+    return TRUE;
 }
