@@ -306,4 +306,34 @@ TEST_F(DvTest, DamagedDatabasesGiveNullAndLeaveNothing) {
     EXPECT_EQ(DV_Open("missing"), nullptr);
 }
 
+TEST_F(DvTest, NamesOutOfOrderOrAClassInTwoRunsAreDamaged) {
+    // Objects x and y of class 1 and z of class 2: records x, y, z.
+    dvw::Database d(31);
+    d.AddObject(Named("x", 1));
+    d.AddObject(Named("y", 1));
+    d.AddObject(Named("z", 2));
+    std::vector<uint8_t> good;
+    std::string err;
+    ASSERT_TRUE(d.Build(good, err)) << err;
+    const size_t t0 = 20 + 8;
+    const size_t names = t0 + 8 + 28 * 3 + 4;
+    const size_t rec0 = names + 12, rec1 = rec0 + 12;  // 8 + a padded one-letter name
+    ASSERT_EQ(good[rec0 + 8], 'x');
+    ASSERT_EQ(good[rec1 + 8], 'y');
+    auto swapped = good;
+    std::swap(swapped[rec0 + 8], swapped[rec1 + 8]);
+    auto split = good;  // y becomes class 2 and z class 1: runs 1, 2, 1
+    LE_Put16(&split[t0 + 8 + 28], 2);
+    LE_Put16(&split[t0 + 8 + 56], 1);
+    LE_Put32(&split[names + 8], 3);
+    for (const auto& bytes : {swapped, split}) {
+        Write("order.dv", bytes);
+        EXPECT_EQ(DV_Open("order"), nullptr);
+    }
+    Write("order.dv", good);
+    DvDatabase* db = DV_Open("order");
+    ASSERT_NE(db, nullptr);
+    DV_Close(db);
+}
+
 }  // namespace

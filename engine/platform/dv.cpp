@@ -87,7 +87,8 @@ bool parse(DvDatabase* db) {
         const uint64_t room = t.size - names_at - 12;
         if (records > room / 12 || ranges > records) return false;
         uint64_t pos = names_at + 12;
-        uint32_t runs = 0, prev_class = 0;
+        uint32_t runs = 0, prev_class = 0, seen = 0;
+        const char* prev_name = nullptr;
         for (uint32_t r = 0; r < records; ++r) {
             if (!t.has(pos, sizeof(DvFileNameHead) + 4)) return false;
             const uint32_t idx = t.u32(pos) & DL_INDEX_MASK;
@@ -99,8 +100,17 @@ bool parse(DvDatabase* db) {
             if (!nul) return false;
             const uint32_t len = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - text);
             if (!t.has(pos, sizeof(DvFileNameHead) + uint64_t{DV_NamePadded(len)})) return false;
-            if (cls != prev_class) ++runs;
+            // Each class in one run, sorted by name: the lookup halves the run.
+            const char* name = reinterpret_cast<const char*>(text);
+            if (cls != prev_class) {
+                if (seen & (1u << cls)) return false;
+                seen |= 1u << cls;
+                ++runs;
+            } else if (STR_ICmp(prev_name, name) > 0) {
+                return false;
+            }
             prev_class = cls;
+            prev_name = name;
             pos += sizeof(DvFileNameHead) + DV_NamePadded(len);
         }
         if (runs != ranges) return false;
