@@ -123,9 +123,17 @@ TEST(CreateProcess, ProgramsThatCannotStart) {
                                 nullptr));
 }
 
+// Whether this process may lower nice values (tried on itself, then put back).
+bool MayRaisePriority(int own) {
+    if (own <= -20 || setpriority(PRIO_PROCESS, 0, own - 1) != 0) return false;
+    setpriority(PRIO_PROCESS, 0, own);
+    return true;
+}
+
 TEST(CreateProcess, PriorityClassBecomesTheNiceValue) {
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
+    const bool may_raise = MayRaisePriority(own);
     struct Case {
         DWORD flags;
         int nice;
@@ -134,7 +142,7 @@ TEST(CreateProcess, PriorityClassBecomesTheNiceValue) {
                           {HIGH_PRIORITY_CLASS, -10},       {REALTIME_PRIORITY_CLASS, -20},
                           {0, own},                         {HIGH_PRIORITY_CLASS | IDLE_PRIORITY_CLASS, 19}};
     for (const Case& c : cases) {
-        if (c.nice < own && geteuid() != 0) continue;  // a raise needs privilege
+        if (c.nice < own && !may_raise) continue;
         Started s = Start("sleep 30", c.flags);
         ASSERT_TRUE(s.ok);
         errno = 0;
@@ -152,7 +160,8 @@ TEST(CreateProcess, FolderAndEnvironmentOfTheChild) {
     // A Windows-style folder name; the environment block replaces ours.
     const std::string dir = root + "\\WORK";
     char env[] = "QM_A=hello\0QM_B=7\0";
-    Started s = Start("/bin/sh -c \"pwd > where; echo $QM_A > what; exit $QM_B\"", 0, dir.c_str(), env);
+    // The program named in the Windows style too.
+    Started s = Start("\\BIN\\sh -c \"pwd > where; echo $QM_A > what; exit $QM_B\"", 0, dir.c_str(), env);
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(WaitForSingleObject(s.info.hProcess, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(ExitCode(s.info.hProcess), 7u);

@@ -217,6 +217,27 @@ TEST_F(ProfileTest, TextThatWouldChangeTheFilesStructureIsRefused) {
     EXPECT_EQ(Get("vid.INI"), kReport);
 }
 
+TEST_F(ProfileTest, ChangesByOthersAreSeenAtOnce) {
+    EXPECT_EQ(Str("mode_0", "width"), "640");
+    // Same size, same file, within the same clock tick: only the bytes differ.
+    Put("vid.INI", std::string(kReport).replace(std::string(kReport).find("640"), 3, "320"));
+    EXPECT_EQ(Str("mode_0", "width"), "320");
+    ASSERT_TRUE(WritePrivateProfileStringA("Mode_0", "Width", "512", "vid.ini"));
+    Put("vid.INI", "[Mode_0]\nWidth=1\n");
+    EXPECT_EQ(Str("mode_0", "width"), "1");
+    ASSERT_TRUE(WritePrivateProfileStringA("Mode_0", "Depth", "8", "vid.ini"));
+    EXPECT_EQ(Get("vid.INI"), "[Mode_0]\nWidth=1\nDepth=8\n");
+}
+
+TEST_F(ProfileTest, AFileThatCannotBeReadIsNeverReplaced) {
+    ASSERT_EQ(mkdir("odd.ini", 0755), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", "odd.ini"));
+    struct stat st;
+    ASSERT_EQ(stat("odd.ini", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("s", "k", 3, "odd.ini")), 3);
+}
+
 TEST_F(ProfileTest, ManySectionsRoundTrip) {
     for (int m = 0; m < 8; ++m) {
         std::string section = "MODE_" + std::to_string(m);

@@ -177,9 +177,11 @@ TEST_F(Runwait, WithoutWaitReturnsWhileTheChildRuns) {
 }
 
 TEST_F(Runwait, PriorityClassSetsTheChildsNiceValue) {
-    const bool root = geteuid() == 0;
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
+    // Whether lower nice values may be set: tried on this process, then put back.
+    const bool may_raise = own > -20 && setpriority(PRIO_PROCESS, 0, own - 1) == 0;
+    if (may_raise) setpriority(PRIO_PROCESS, 0, own);
     struct Case {
         std::vector<std::string> options;
         int nice;
@@ -192,7 +194,7 @@ TEST_F(Runwait, PriorityClassSetsTheChildsNiceValue) {
     for (const Case& c : cases) {
         std::string label;
         for (const auto& o : c.options) label += o + " ";
-        if (c.nice < own && !root) continue;  // a raise needs privilege
+        if (c.nice < own && !may_raise) continue;
         pid_t pid = StartHeldChild(c.options);
         ASSERT_GT(pid, 0) << label;
         errno = 0;
