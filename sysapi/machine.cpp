@@ -241,32 +241,41 @@ void SetMachineForTesting(const Machine* machine) {
     g_test_machine = machine;
 }
 
-const Machine& CurrentMachine() {
-    static Machine from_env = [] {
-        const char* path = std::getenv("QM_MACHINE_FILE");
-        if (!path || !*path) return DefaultMachine();
-        Machine m;
-        std::string text, error;
-        if (FILE* f = std::fopen(path, "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-            std::fclose(f);
-        } else {
-            m = DefaultMachine();
-            m.error = std::string("cannot open ") + path;
-            std::fprintf(stderr, "machine description: %s\n", m.error.c_str());
-            return m;
-        }
-        if (!ParseMachine(text, &m, &error)) {
-            m = DefaultMachine();
-            m.error = error;
-            std::fprintf(stderr, "machine description %s: %s\n", path, error.c_str());
-        }
+Machine LoadMachine(const char* path) {
+    Machine m;
+    std::string text, error;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        m = DefaultMachine();
+        m.error = std::string("cannot open ") + path;
+        std::fprintf(stderr, "machine description: %s\n", m.error.c_str());
         return m;
-    }();
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    if (!ParseMachine(text, &m, &error)) {
+        m = DefaultMachine();
+        m.error = error;
+        std::fprintf(stderr, "machine description %s: %s\n", path, error.c_str());
+    }
+    return m;
+}
+
+const Machine& CurrentMachine() {
+    // read again whenever the variable names another file
+    static std::string loaded_path = "\x01";
+    static Machine loaded;
     std::lock_guard<std::mutex> hold(g_machine_lock);
-    return g_test_machine ? *g_test_machine : from_env;
+    if (g_test_machine) return *g_test_machine;
+    const char* env = std::getenv("QM_MACHINE_FILE");
+    const std::string path = env ? env : "";
+    if (path != loaded_path) {
+        loaded = path.empty() ? DefaultMachine() : LoadMachine(path.c_str());
+        loaded_path = path;
+    }
+    return loaded;
 }
 
 }  // namespace sysapi

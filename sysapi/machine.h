@@ -46,6 +46,8 @@ const Machine& CurrentMachine();
 // Parses a description; false with *error set when the text breaks a rule.
 bool ParseMachine(const std::string& text, Machine* out, std::string* error);
 Machine DefaultMachine();
+// Reads a description file; the default (with error set) when it cannot be read or is refused.
+Machine LoadMachine(const char* path);
 // Tests swap machines; null goes back to the environment's choice.
 void SetMachineForTesting(const Machine* machine);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sysapi/d3d.h"
+#include "sysapi/machine.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -519,6 +520,158 @@ TEST_F(Scene, DevicesAndTextureFormatsAreListed) {
     EXPECT_EQ(formats[1].dwGBitMask, 0x07E0u);
     EXPECT_EQ(formats[2].dwRGBAlphaBitMask, 0x8000u);
     EXPECT_EQ(formats[3].dwRGBAlphaBitMask, 0xF000u);
+}
+
+IDirectDrawSurface* MakeTexture(IDirectDraw2* dd, DWORD w, DWORD h, const DDPIXELFORMAT& pf, DWORD caps) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = w;
+    d.dwHeight = h;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | caps;
+    d.ddpfPixelFormat = pf;
+    IDirectDrawSurface* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    return s;
+}
+
+void WriteBytes(IDirectDrawSurface* s, const std::vector<std::vector<uint8_t>>& rows) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (size_t y = 0; y < rows.size(); ++y)
+        std::memcpy(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch, rows[y].data(), rows[y].size());
+    s->Unlock(d.lpSurface);
+}
+
+D3DTEXTUREHANDLE Handle(IDirectDrawSurface* s, IDirect3DDevice* dev) {
+    IDirect3DTexture* t = nullptr;
+    EXPECT_EQ(s->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&t)), S_OK);
+    D3DTEXTUREHANDLE h = 0;
+    EXPECT_EQ(t->GetHandle(dev, &h), D3D_OK);
+    t->Release();
+    return h;
+}
+
+TEST_F(Scene, PalettedTexturesLookUpTheirPalette) {
+    PALETTEENTRY entries[256] = {};
+    entries[1] = {255, 0, 0, 0};
+    entries[2] = {0, 255, 0, 0};
+    entries[3] = {0, 0, 255, 0};
+    IDirectDrawPalette* pal = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_INITIALIZE | DDPCAPS_ALLOW256, entries, &pal, nullptr), DD_OK);
+    struct Case {
+        DWORD flag, bits;
+        std::vector<std::vector<uint8_t>> rows;  // 2 x 2 texels: 1 2 / 3 0
+    } cases[] = {
+        {DDPF_PALETTEINDEXED8, 8, {{1, 2}, {3, 0}}},
+        {DDPF_PALETTEINDEXED4, 4, {{0x12}, {0x30}}},  // the first texel in the high nibble
+        {DDPF_PALETTEINDEXED2, 2, {{0x60}, {0xC0}}},
+        {DDPF_PALETTEINDEXED1, 1, {{0x80}, {0x00}}},
+    };
+    for (const Case& k : cases) {
+        DDPIXELFORMAT pf{sizeof(DDPIXELFORMAT), DDPF_RGB | k.flag, 0, {k.bits}, 0, 0, 0, 0};
+        IDirectDrawSurface* tex = MakeTexture(dd, 2, 2, pf, DDSCAPS_SYSTEMMEMORY);
+        ASSERT_EQ(tex->SetPalette(pal), DD_OK);
+        WriteBytes(tex, k.rows);
+        DDCOLORKEY key{3, 3};  // index 3 is transparent
+        ASSERT_EQ(tex->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        Clear();
+        Stream s = Begin();
+        s.Render(D3DRENDERSTATE_TEXTUREHANDLE, Handle(tex, dev));
+        s.Render(D3DRENDERSTATE_BLENDENABLE, 1);
+        Quad(s, 0, 0, 32, 32);
+        Draw(s);
+        EXPECT_EQ(At(8, 8), 0xFC00) << k.bits;
+        if (k.bits >= 2) {
+            EXPECT_EQ(At(24, 8), 0x83E0) << k.bits;
+            EXPECT_EQ(At(8, 24), 0x8000) << k.bits;  // keyed: the background shows
+        } else {
+            EXPECT_EQ(At(24, 8), 0x8000) << k.bits;  // index 0 is black
+        }
+        tex->Release();
+    }
+    pal->Release();
+}
+
+TEST_F(Scene, LoadFillsASurfaceMadeOnLoad) {
+    DDPIXELFORMAT pf{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, {16}, 0xF800, 0x07E0, 0x001F, 0};
+    IDirectDrawSurface* src = MakeTexture(dd, 2, 2, pf, DDSCAPS_SYSTEMMEMORY);
+    IDirectDrawSurface* dst = MakeTexture(dd, 2, 2, pf, DDSCAPS_ALLOCONLOAD);
+    WriteBytes(src, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0xFF, 0xFF}});
+    IDirect3DTexture *ts = nullptr, *td = nullptr;
+    ASSERT_EQ(src->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&ts)), S_OK);
+    ASSERT_EQ(dst->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&td)), S_OK);
+    ASSERT_EQ(td->Load(ts), D3D_OK);
+    Stream s = Begin();
+    s.Render(D3DRENDERSTATE_TEXTUREHANDLE, Handle(dst, dev));
+    Quad(s, 0, 0, 32, 32);
+    Draw(s);
+    EXPECT_EQ(At(8, 8), 0xFC00);
+    EXPECT_EQ(At(24, 8), 0x83E0);
+    EXPECT_EQ(At(8, 24), 0x801F);
+    EXPECT_EQ(At(24, 24), 0xFFFF);
+    IDirectDrawSurface* other = MakeTexture(dd, 4, 4, pf, DDSCAPS_SYSTEMMEMORY);
+    IDirect3DTexture* to = nullptr;
+    ASSERT_EQ(other->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&to)), S_OK);
+    EXPECT_EQ(td->Load(to), D3DERR_TEXTURE_LOAD_FAILED);
+    EXPECT_EQ(td->Load(nullptr), DDERR_INVALIDPARAMS);
+    to->Release();
+    other->Release();
+    ts->Release();
+    td->Release();
+    src->Release();
+    dst->Release();
+}
+
+TEST_F(Scene, FaceTowardsTheCameraIsLitThroughTheEnginesProjection) {
+    // the world matrix carries camera and projection, as the engine sends it
+    const float t = 0.26794919f, n = 10, f = 100000, q = f * t * n / (f - n);
+    D3DMATRIX proj{};
+    proj.m[0][0] = 1;
+    proj.m[1][1] = 1;
+    proj.m[2][2] = -(f * t / (f - n));
+    proj.m[2][3] = -t;
+    proj.m[3][2] = -q;
+    D3DMATRIXHANDLE world = 0;
+    ASSERT_EQ(dev->CreateMatrix(&world), D3D_OK);
+    ASSERT_EQ(dev->SetMatrix(world, &proj), D3D_OK);
+    for (float nz : {1.0f, -1.0f}) {
+        Clear();
+        Stream s = Begin(D3DCULL_CCW);
+        s.State(D3DOP_STATETRANSFORM, D3DTRANSFORMSTATE_WORLD, world);
+        // camera space: the camera looks down -z; the quad stands 100 units ahead
+        const float corners[4][2] = {{-10, 10}, {10, 10}, {10, -10}, {-10, -10}};
+        for (auto& c : corners) s.verts.push_back({c[0], c[1], -100, 0, 0, nz, 0, 0});
+        pending = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+        Draw(s);
+        EXPECT_EQ(At(16, 16), nz > 0 ? 0xFFFF : 0x8000) << nz;
+    }
+}
+
+struct Scene565 : Scene {
+    sysapi::Machine machine = sysapi::DefaultMachine();
+    void SetUp() override {
+        machine.rgb565 = true;
+        sysapi::SetMachineForTesting(&machine);
+        Scene::SetUp();
+    }
+    void TearDown() override {
+        Scene::TearDown();
+        sysapi::SetMachineForTesting(nullptr);
+    }
+};
+
+TEST_F(Scene565, DrawsFiveSixFive) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(back->GetSurfaceDesc(&d), DD_OK);
+    EXPECT_EQ(d.ddpfPixelFormat.dwGBitMask, 0x07E0u);
+    SetColour(0, 1, 0, 1);
+    Stream s = Begin();
+    Quad(s, 0, 0, 32, 32);
+    Draw(s);
+    EXPECT_EQ(At(5, 5), 0x07E0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The stand-in's DirectDraw: surfaces, blits, palettes, memory, modes and the machine description.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "sysapi/ddraw_internal.h"
 #include "sysapi/gdi.h"
 #include "sysapi/machine.h"
+#include "sysapi/sysapi_test.h"
+#include "tests/support/test_env.h"
 #include "sysapi/win_window.h"
 #include "sysapi/window_internal.h"
 
@@ -430,6 +434,116 @@ TEST(Machine, DefaultEnumeratesTheGoodMachine) {
               DD_OK);
     for (auto want : {std::pair<DWORD, DWORD>{320, 200}, {512, 384}, {640, 400}, {640, 480}, {800, 600}})
         EXPECT_NE(std::find(modes.begin(), modes.end(), want), modes.end());
+}
+
+IDirectDrawSurface* g_watched = nullptr;
+HRESULT g_lost_at_size = DD_OK;
+int g_sizes = 0;
+
+LRESULT CALLBACK WatchProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE && wp == SIZE_MINIMIZED && g_watched) {
+        g_lost_at_size = g_watched->IsLost();
+        ++g_sizes;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST(DDrawLost, MinimisingAFullScreenProgramLosesItsSurfacesFirst) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WatchProc;
+    wc.lpszClassName = "DDrawWatch";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND wnd = CreateWindowExA(0, "DDrawWatch", "t", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(wnd, SW_SHOW);
+    DD d;
+    ASSERT_EQ(d.dd->SetCooperativeLevel(wnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    IDirectDrawSurface* vid = d.Make(8, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+    g_watched = vid;
+    ASSERT_TRUE(sysapi_test::InjectWindowEvent(wnd, sysapi_test::WinEvent::Minimize));
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    EXPECT_EQ(g_sizes, 1);
+    EXPECT_EQ(g_lost_at_size, DDERR_SURFACELOST);
+    g_watched = nullptr;
+    vid->Release();
+    d.dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    DestroyWindow(wnd);
+}
+
+TEST(DDrawModes, EightBitPrimaryShowsThroughItsPalette) {
+    sysapi::Machine m;
+    std::string error;
+    ASSERT_TRUE(sysapi::ParseMachine("device card primary 4194304\nmode 320 200 8\n", &m, &error)) << error;
+    sysapi::SetMachineForTesting(&m);
+    HWND wnd = MakeWindow();
+    {
+        DD d;
+        ASSERT_EQ(d.dd->SetCooperativeLevel(wnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        ASSERT_EQ(d.dd->SetDisplayMode(320, 200, 8, 0, 0), DD_OK);
+        DDSURFACEDESC pd{};
+        pd.dwSize = sizeof pd;
+        pd.dwFlags = DDSD_CAPS;
+        pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        IDirectDrawSurface* primary = nullptr;
+        ASSERT_EQ(d.dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+        ASSERT_EQ(primary->GetSurfaceDesc(&pd), DD_OK);
+        EXPECT_TRUE(pd.ddpfPixelFormat.dwFlags & DDPF_PALETTEINDEXED8);
+        HDC screen = GetDC(nullptr);
+        PALETTEENTRY sys[256];
+        ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, sys), 256u);
+        EXPECT_EQ(sys[255].peRed, 255);
+        ReleaseDC(nullptr, screen);
+        sys[7] = {0, 255, 0, 0};
+        IDirectDrawPalette* pal = nullptr;
+        ASSERT_EQ(d.dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_INITIALIZE, sys, &pal, nullptr), DD_OK);
+        ASSERT_EQ(primary->SetPalette(pal), DD_OK);
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 7;
+        ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        std::vector<uint16_t> shown;
+        int w = 0, h = 0;
+        bool rgb565 = false;
+        ASSERT_TRUE(sysapi::ReadPresentedPixels(wnd, &shown, &w, &h, &rgb565));
+        EXPECT_EQ(w, 320);
+        EXPECT_TRUE(rgb565);
+        EXPECT_EQ(shown[100], 0x07E0);
+        pal->Release();
+        primary->Release();
+    }
+    sysapi::SetMachineForTesting(nullptr);
+    DestroyWindow(wnd);
+}
+
+TEST(Machine, FileNamedByTheEnvironment) {
+    const std::string path = testenv::BinaryDir() + "/ddraw_test_machine.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("device a primary 1048576\nmode 640 400 16\ndriver soft hel 16 16,24 1 0 0\n"
+               "device b secondary 8388608\nmode 640 480 16\ndriver hw hal 16 16,32 1 1 1\n",
+               f);
+    std::fclose(f);
+    setenv("QM_MACHINE_FILE", path.c_str(), 1);
+    std::vector<bool> primaries;
+    DirectDrawEnumerateA(
+        [](GUID* g, LPSTR, LPSTR, LPVOID ctx) -> BOOL {
+            static_cast<std::vector<bool>*>(ctx)->push_back(g == nullptr);
+            return TRUE;
+        },
+        &primaries);
+    EXPECT_EQ(primaries, (std::vector<bool>{true, false}));
+    EXPECT_EQ(sysapi::CurrentMachine().devices[1].video_memory, 8388608u);
+    // a broken file falls back to the default machine
+    f = std::fopen(path.c_str(), "w");
+    std::fputs("device a primary\n", f);
+    std::fclose(f);
+    const std::string other = path + ".2";
+    std::rename(path.c_str(), other.c_str());
+    setenv("QM_MACHINE_FILE", other.c_str(), 1);
+    EXPECT_EQ(sysapi::CurrentMachine().devices.size(), 1u);
+    EXPECT_FALSE(sysapi::CurrentMachine().error.empty());
+    unsetenv("QM_MACHINE_FILE");
+    EXPECT_TRUE(sysapi::CurrentMachine().error.empty());
 }
 
 }  // namespace
