@@ -221,6 +221,7 @@ struct Faults {
     bool restore = false;
     bool set_palette_front = false;
     bool create_clipper = false;
+    bool exclusive = false;
     int create_surface_ok = 1 << 30;  // successful CreateSurface calls before they fail
     DWORD back_pixel_flags = DDPF_RGB;
     DWORD desktop_width = 1024, desktop_height = 768, desktop_depth = 16;
@@ -361,7 +362,9 @@ struct FakeDD : Counted<IDirectDraw2> {
         return DD_OK;
     }
     HRESULT RestoreDisplayMode() override { return DD_OK; }
-    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DD_OK; }
+    HRESULT SetCooperativeLevel(HWND, DWORD flags) override {
+        return faults.exclusive && (flags & DDSCL_EXCLUSIVE) ? DDERR_EXCLUSIVEMODEALREADYSET : DD_OK;
+    }
     HRESULT SetDisplayMode(DWORD w, DWORD h, DWORD bpp) override { return SetDisplayMode(w, h, bpp, 0, 0); }
     HRESULT SetDisplayMode(DWORD w, DWORD h, DWORD bpp, DWORD, DWORD) override {
         if (faults.set_display_mode) return DDERR_INVALIDMODE;
@@ -520,6 +523,12 @@ TEST_F(DxFakeTest, RefusedDisplayModeLeavesTheModeInForce) {
     EXPECT_EQ(m.full_screen, 1u);
 
     faults.set_display_mode = false;
+    faults.exclusive = true;
+    EXPECT_EQ(DX_ModeEnter(&m, &modes, &dd, 1, nullptr, 640, 480), 0);
+    EXPECT_EQ(m.width, 1024u);
+    EXPECT_EQ(m.render_height, 768u);
+
+    faults.exclusive = false;
     EXPECT_EQ(DX_ModeEnter(&m, &modes, &dd, 1, nullptr, 640, 480), 1);
     EXPECT_EQ(m.width, 640u);
     EXPECT_EQ(m.render_height, 480u);

@@ -369,6 +369,7 @@ int DX_ModeEnter(DxModeRecord* mode, const DxDisplayModeList* modes, DxDirectDra
             ok = 0;
         } else if (DX_Failed(dd2->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
             DX_ReportError("SetCooperativeLevel to fullscreen failed.");
+            DX_GetDisplayMode(mode, dd);  // no mode was entered
             ok = 0;
         } else if (DX_Failed(dd2->SetDisplayMode(mode->width, mode->height, mode->depth, 0, 0))) {
             DX_ReportFormat("SetDisplayMode to %dx%dx%d failed\n%s", static_cast<int>(mode->width),
