@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "engine/platform/memory.h"
 #include "engine/platform/tags.h"
@@ -34,7 +35,9 @@ struct AioDevice {
     char* root;
 };
 
-// The background read thread. Between requests it waits on `cv`.
+// The background read thread. Between requests it waits on `cv`. The record lives
+// in the heaps, so a process that exits without shutting down does not destroy a
+// condition variable the thread still waits on.
 struct AioWorker {
     HANDLE thread;
     IoHandle* request;  // the handle whose read the thread performs; null while idle
@@ -44,7 +47,6 @@ struct AioWorker {
     std::mutex mutex;
     std::condition_variable cv;
 };
-AioWorker g_worker;
 
 AioWriteFn g_write = ::write;
 
@@ -164,12 +166,15 @@ EngineResult AIO_SetUp(IoDriverInstance* in) {
         ++w->users;
         return ENG_OK;
     }
-    AioWorker* w = &g_worker;
-    w->request = nullptr;
-    w->started = false;
-    w->stop = false;
+    void* block = MEM_Alloc(sizeof(AioWorker), 0x200);
+    if (!block) return ENG_ERR_NO_MEMORY;
+    AioWorker* w = new (block) AioWorker();
     w->thread = CreateThread(nullptr, 0, ReadThread, w, CREATE_SUSPENDED, nullptr);
-    if (!w->thread) return ENG_ERR_FAILED;
+    if (!w->thread) {
+        w->~AioWorker();
+        MEM_Free(block);
+        return ENG_ERR_FAILED;
+    }
     SetThreadPriority(w->thread, THREAD_PRIORITY_ABOVE_NORMAL);
     w->users = 1;
     g_ops.state = w;
@@ -187,8 +192,9 @@ EngineResult AIO_ShutDown(IoDriverInstance* /*instance*/) {
     if (!w->started) ResumeThread(w->thread);
     WaitForSingleObject(w->thread, INFINITE);
     CloseHandle(w->thread);
-    w->thread = nullptr;
     g_ops.state = nullptr;
+    w->~AioWorker();
+    MEM_Free(w);
     return ENG_OK;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/platform/tags.h"
 #include "engine/platform/tasks.h"
 
-static const char kIoId[] [[maybe_unused]] = "$ID IO System V1.0 $";
+[[maybe_unused]] static const char kIoId[] = "$ID IO System V1.0 $";
 
 namespace {
 
