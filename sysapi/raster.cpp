@@ -3,6 +3,8 @@
 #include "sysapi/raster.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -203,7 +205,60 @@ Ctx MakeCtx(const Target& t, const State& s) {
     return c;
 }
 
-template <typename ZT>
+// The common paths without fog, Gouraud or unusual blends, chosen per triangle.
+enum : int { kFast = 1, kTex = 2, kBilinear = 4, kKeyed = 8, kBlended = 16, kFlagCount = 32 };
+
+struct FastConst {
+    uint32_t r, g, b, a;
+    bool has_alpha, rgb565, z_write;
+    int z_func;
+    uint32_t z_max;
+    const uint32_t* texels;
+    int tw, wmask, hmask;
+};
+
+template <typename ZT, int F>
+inline void FastRun(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, double z, double dz, int64_t u,
+                    int64_t du, int64_t v, int64_t dv) {
+    const double scale = static_cast<double>(k.z_max) * 65536.0;
+    int64_t zf = static_cast<int64_t>(z * scale);
+    const int64_t dzf = static_cast<int64_t>(dz * scale), zlim = static_cast<int64_t>(k.z_max) << 16;
+    const bool test = zp && k.z_func != kAlways;
+    for (int i = 0; i < n; ++i, zf += dzf, u += du, v += dv) {
+        uint32_t zv = 0;
+        if (zp) {
+            const int64_t zc = zf < 0 ? 0 : (zf > zlim ? zlim : zf);
+            zv = static_cast<uint32_t>(zc >> 16);
+            if (test && !(k.z_func == kLessEqual ? zv <= zp[i] : ZPass(k.z_func, zv, zp[i]))) continue;
+        }
+        uint32_t r = k.r, g = k.g, b = k.b, a = k.a;
+        if constexpr ((F & kTex) != 0) {
+            uint32_t tx;
+            if constexpr ((F & kBilinear) != 0)
+                tx = Texel(c, u, v);
+            else
+                tx = k.texels[static_cast<size_t>((v >> 16) & k.hmask) * k.tw + ((u >> 16) & k.wmask)];
+            if constexpr ((F & kKeyed) != 0)
+                if (tx & kKeyBit) continue;
+            r = ((tx >> 16) & 0xFF) * (r + 1) >> 8;
+            g = ((tx >> 8) & 0xFF) * (g + 1) >> 8;
+            b = (tx & 0xFF) * (b + 1) >> 8;
+            if (k.has_alpha) a = (tx >> 24) * (a + 1) >> 8;
+        }
+        if constexpr ((F & kBlended) != 0) {
+            uint32_t dr, dg, db;
+            Unpack(*c.t, dst[i], &dr, &dg, &db);
+            r = (r * a + dr * (255 - a)) / 255;
+            g = (g * a + dg * (255 - a)) / 255;
+            b = (b * a + db * (255 - a)) / 255;
+        }
+        dst[i] = k.rgb565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+                          : static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        if (zp && k.z_write) zp[i] = static_cast<ZT>(zv);
+    }
+}
+
+template <typename ZT, int F>
 void Spans(const Target& t, const State& s, const Vertex* v[3], const Planes& pl, const Vertex& first) {
     const Ctx c = MakeCtx(t, s);
     const bool use_z = t.z && (s.z_enable || s.z_write);
@@ -224,6 +279,8 @@ void Spans(const Target& t, const State& s, const Vertex* v[3], const Planes& pl
     flat.b = Channel(first.b);
     flat.a = Channel(first.a);
     const float tw = c.tex ? static_cast<float>(c.tw) * 65536.0f : 0, th = c.tex ? static_cast<float>(c.th) * 65536.0f : 0;
+    FastConst k{flat.r, flat.g, flat.b, flat.a, c.tex && c.tex->has_alpha, t.rgb565, zs.z_write, zs.z_func, t.z_max,
+                c.tex ? c.tex->texels.data() : nullptr, c.tw, c.wmask, c.hmask};
     for (int y = ystart; y < yend; ++y) {
         const float yc = y + 0.5f;
         const float xlong = edge_x(v0, v2, yc);
@@ -262,10 +319,20 @@ void Spans(const Target& t, const State& s, const Vertex* v[3], const Planes& pl
                 }
                 u = static_cast<int64_t>(u0 * tw);
                 vv = static_cast<int64_t>(v0f * th);
-                du = (static_cast<int64_t>(u1 * tw) - u) / n;
-                dv = (static_cast<int64_t>(v1f * th) - vv) / n;
+                const int64_t su = static_cast<int64_t>(u1 * tw) - u, sv = static_cast<int64_t>(v1f * th) - vv;
+                du = n == kSegment ? su / kSegment : su / n;
+                dv = n == kSegment ? sv / kSegment : sv / n;
                 uw = uw1;
                 vw = vw1;
+            }
+            if constexpr ((F & kFast) != 0) {
+                FastRun<ZT, F>(cz, k, dst, zp, n, z, dz, u, du, vv, dv);
+                dst += n;
+                if (zp) zp += n;
+                z += dz * n;
+                w += dw * n;
+                x += n;
+                continue;
             }
             for (int i = 0; i < n; ++i, ++x) {
                 p.z = z;
@@ -292,6 +359,14 @@ void Spans(const Target& t, const State& s, const Vertex* v[3], const Planes& pl
         }
     }
 }
+
+using SpanFn = void (*)(const Target&, const State&, const Vertex* [3], const Planes&, const Vertex&);
+template <typename ZT, size_t... I>
+constexpr std::array<SpanFn, sizeof...(I)> SpanTable(std::index_sequence<I...>) {
+    return {&Spans<ZT, static_cast<int>(I)>...};
+}
+constexpr auto kSpans16 = SpanTable<uint16_t>(std::make_index_sequence<kFlagCount>{});
+constexpr auto kSpans32 = SpanTable<uint32_t>(std::make_index_sequence<kFlagCount>{});
 
 Pixel Interpolate(const Ctx& c, const Vertex& a, const Vertex& b, float f, bool gouraud) {
     Pixel p{};
@@ -361,8 +436,18 @@ void DrawTriangle(const Target& t, const State& s, const Vertex& a, const Vertex
     }
     const Vertex* v[3] = {&a, &b, &c};
     std::sort(v, v + 3, [](const Vertex* p, const Vertex* q) { return p->y < q->y; });
-    if (t.z && t.z_bytes == 4) Spans<uint32_t>(t, s, v, pl, a);
-    else Spans<uint16_t>(t, s, v, pl, a);
+    const Texture* tex = s.texture && !s.texture->texels.empty() ? s.texture : nullptr;
+    const auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    const bool fast = !s.fog && !s.gouraud && (!tex || s.tex_blend == kModulate) &&
+                      (!s.blend || (s.src_blend == kSrcAlpha && s.dest_blend == kInvSrcAlpha)) &&
+                      (!tex || s.bilinear || (pow2(tex->width) && pow2(tex->height)));
+    int flags = 0;
+    if (fast) {
+        flags = kFast | (tex ? kTex : 0) | (tex && s.bilinear ? kBilinear : 0) |
+                (tex && s.blend && tex->has_key ? kKeyed : 0) | (s.blend ? kBlended : 0);
+    }
+    if (t.z && t.z_bytes == 4) kSpans32[flags](t, s, v, pl, a);
+    else kSpans16[flags](t, s, v, pl, a);
 }
 
 void DrawLine(const Target& t, const State& s, const Vertex& a, const Vertex& b) {
