@@ -1,5 +1,18 @@
 #include "tests/support/app_hooks.h"
 
+#include <cstdlib>
+
+namespace {
+// Tests always run headless and never wait on a message box.
+struct HeadlessEnvironment {
+    HeadlessEnvironment() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("QM_NO_MSGBOX", "1", 1);
+    }
+} g_headless;
+}  // namespace
+
 namespace testapp {
 std::function<uint32_t(WNDCLASSA*, HostWindowParams*)> window_hook;
 std::function<int(int, char**)> main_fn;

@@ -7,12 +7,12 @@ namespace testenv {
 
 std::string SourceDir() {
     const char* s = std::getenv("QM_SOURCE_DIR");
-    return s ? s : ".";
+    return s ? s : QM_TEST_SOURCE_DIR;
 }
 
 std::string BinaryDir() {
     const char* s = std::getenv("QM_BINARY_DIR");
-    return s ? s : ".";
+    return s ? s : QM_TEST_BINARY_DIR;
 }
 
 }  // namespace testenv
