@@ -274,20 +274,19 @@ void SurfaceObject::Present() {
     if (w <= 0 || h <= 0) return;
     std::vector<uint16_t> image(static_cast<size_t>(w) * h, 0);
     const bool paletted = bits_per_pixel == 8;
-    for (LONG y = 0; y < h; ++y) {
-        LONG sy = area.top + y;
-        if (sy < 0 || sy >= static_cast<LONG>(height)) continue;
-        for (LONG x = 0; x < w; ++x) {
-            LONG sx = area.left + x;
-            if (sx < 0 || sx >= static_cast<LONG>(width)) continue;
-            uint16_t v;
-            if (paletted) {
-                const PALETTEENTRY e = palette ? palette->entries[Row(sy)[sx]] : PALETTEENTRY{0, 0, 0, 0};
-                v = static_cast<uint16_t>((e.peRed >> 3) << 11 | (e.peGreen >> 2) << 5 | e.peBlue >> 3);
-            } else {
-                std::memcpy(&v, Row(sy) + sx * 2, 2);
-            }
-            image[static_cast<size_t>(y) * w + x] = v;
+    // the part of the area that lies on the surface
+    const LONG x0 = std::max<LONG>(area.left, 0), x1 = std::min<LONG>(area.right, static_cast<LONG>(width));
+    const LONG y0 = std::max<LONG>(area.top, 0), y1 = std::min<LONG>(area.bottom, static_cast<LONG>(height));
+    for (LONG sy = y0; sy < y1; ++sy) {
+        uint16_t* out = &image[static_cast<size_t>(sy - area.top) * w + (x0 - area.left)];
+        const uint8_t* in = Row(sy);
+        if (!paletted) {
+            if (x1 > x0) std::memcpy(out, in + x0 * 2, static_cast<size_t>(x1 - x0) * 2);
+            continue;
+        }
+        for (LONG sx = x0; sx < x1; ++sx) {
+            const PALETTEENTRY e = palette ? palette->entries[in[sx]] : PALETTEENTRY{0, 0, 0, 0};
+            *out++ = static_cast<uint16_t>((e.peRed >> 3) << 11 | (e.peGreen >> 2) << 5 | e.peBlue >> 3);
         }
     }
     PresentPixels(wnd, image.data(), w, h, w * 2, paletted || Rgb565());

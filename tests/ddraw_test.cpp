@@ -49,6 +49,16 @@ struct DD {
     }
 };
 
+IDirectDrawSurface* MakePrimary(IDirectDraw2* dd) {
+    DDSURFACEDESC pd{};
+    pd.dwSize = sizeof pd;
+    pd.dwFlags = DDSD_CAPS;
+    pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* primary = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+    return primary;
+}
+
 uint16_t Pixel(IDirectDrawSurface* s, int x, int y) {
     DDSURFACEDESC d{};
     d.dwSize = sizeof d;
@@ -258,12 +268,8 @@ TEST(DDrawPrimary, BltLandsInTheClippersWindow) {
     DD d;
     HWND wnd = MakeWindow();
     ASSERT_NE(wnd, nullptr);
-    DDSURFACEDESC pd{};
-    pd.dwSize = sizeof pd;
-    pd.dwFlags = DDSD_CAPS;
-    pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    IDirectDrawSurface* primary = nullptr;
-    ASSERT_EQ(d.dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+    IDirectDrawSurface* primary = MakePrimary(d.dd);
+    ASSERT_NE(primary, nullptr);
     IDirectDrawClipper* clip = nullptr;
     ASSERT_EQ(d.dd->CreateClipper(0, &clip, nullptr), DD_OK);
     ASSERT_EQ(clip->SetHWnd(0, wnd), DD_OK);
@@ -480,12 +486,10 @@ TEST(DDrawModes, EightBitPrimaryShowsThroughItsPalette) {
         DD d;
         ASSERT_EQ(d.dd->SetCooperativeLevel(wnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
         ASSERT_EQ(d.dd->SetDisplayMode(320, 200, 8, 0, 0), DD_OK);
+        IDirectDrawSurface* primary = MakePrimary(d.dd);
+        ASSERT_NE(primary, nullptr);
         DDSURFACEDESC pd{};
         pd.dwSize = sizeof pd;
-        pd.dwFlags = DDSD_CAPS;
-        pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        IDirectDrawSurface* primary = nullptr;
-        ASSERT_EQ(d.dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
         ASSERT_EQ(primary->GetSurfaceDesc(&pd), DD_OK);
         EXPECT_TRUE(pd.ddpfPixelFormat.dwFlags & DDPF_PALETTEINDEXED8);
         HDC screen = GetDC(nullptr);
