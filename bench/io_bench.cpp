@@ -106,10 +106,11 @@ std::vector<std::string> Names(const char* prefix) {
     return names;
 }
 
-// Open and close of a member: a hash and a search of the archive directory.
-void BM_WadOpen(benchmark::State& state) {
+// Opening and closing by name: on the archive a hash and a search of its directory,
+// on the host a case-insensitive match in a folder of 1000 files.
+void BM_Open(benchmark::State& state, const char* device) {
     TheEnv();
-    const std::vector<std::string> names = Names("WAD:");
+    const std::vector<std::string> names = Names(device);
     size_t i = 0;
     for (auto _ : state) {
         IoHandle* h = IO_Open(names[i++ % names.size()].c_str(), 0x21);
@@ -117,19 +118,7 @@ void BM_WadOpen(benchmark::State& state) {
         IO_Close(h);
     }
 }
-BENCHMARK(BM_WadOpen);
-
-// The same names as host files, matched without regard to case.
-void BM_HostOpen(benchmark::State& state) {
-    TheEnv();
-    const std::vector<std::string> names = Names("PC:");
-    size_t i = 0;
-    for (auto _ : state) {
-        IoHandle* h = IO_Open(names[i++ % names.size()].c_str(), 0x21);
-        benchmark::DoNotOptimize(h);
-        IO_Close(h);
-    }
-}
-BENCHMARK(BM_HostOpen);
+BENCHMARK_CAPTURE(BM_Open, wad, "WAD:");
+BENCHMARK_CAPTURE(BM_Open, host, "PC:");
 
 }  // namespace

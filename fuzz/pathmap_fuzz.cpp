@@ -7,10 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/platform/hostfile.h"
-#include "engine/platform/io.h"
-#include "engine/platform/memory.h"
-#include "engine/platform/tasks.h"
+#include "fuzz/fuzz_io_env.h"
 #include "sysapi/pathmap.h"
 
 namespace {
@@ -18,18 +15,11 @@ namespace {
 std::string g_root;
 
 bool Init() {
-    const TagWord mem[] = {0x1000301, 16u << 20, TAG_END};
-    if (MEM_SetUp(mem) != ENG_OK || TSK_SetUp() != ENG_OK || IO_SetUp(nullptr) != ENG_OK) abort();
-    char dir[] = "/tmp/pathfuzz.XXXXXX";
-    if (!mkdtemp(dir)) abort();
-    g_root = std::string(dir) + "/";
+    g_root = FuzzStartHost("pathfuzz");
     for (const char* f : {"pix/qkmow.pcx", "SAVES/prefs", "Saves/Other", "a"}) {
         std::filesystem::create_directories(std::filesystem::path(g_root + f).parent_path());
         std::ofstream(g_root + f) << f;
     }
-    IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
-    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(g_root.c_str()), TAG_END};
-    if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
     return true;
 }
 

@@ -1,17 +1,13 @@
 // Archive mounting and member reads on arbitrary archive bytes.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "engine/platform/hostfile.h"
-#include "engine/platform/io.h"
-#include "engine/platform/memory.h"
-#include "engine/platform/tasks.h"
 #include "engine/platform/wad.h"
+#include "fuzz/fuzz_io_env.h"
 
 namespace {
 
@@ -19,15 +15,7 @@ IoDriverInstance* g_wad;
 std::string g_file;
 
 bool Init() {
-    const TagWord mem[] = {0x1000301, 64u << 20, TAG_END};
-    if (MEM_SetUp(mem) != ENG_OK || TSK_SetUp() != ENG_OK || IO_SetUp(nullptr) != ENG_OK) abort();
-    char dir[] = "/tmp/wadfuzz.XXXXXX";
-    if (!mkdtemp(dir)) abort();
-    static std::string root = std::string(dir) + "/";
-    g_file = root + "f.wad";
-    IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
-    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(root.c_str()), TAG_END};
-    if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
+    g_file = FuzzStartHost("wadfuzz") + "f.wad";
     g_wad = IO_InstallDriver(WAD_Driver);
     if (!g_wad || IO_CreateDevice("WAD:", nullptr)) abort();
     return true;

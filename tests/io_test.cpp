@@ -385,6 +385,8 @@ TEST_F(FileLayerAsync, ArmedReadRunsInTheBackgroundAndSettles) {
     EXPECT_EQ(IO_AsyncPending(), 1);
     EXPECT_EQ(IO_PollAsync(h), 0);
     EXPECT_EQ(IO_AsyncResult(h), IO_ASYNC_BUSY);
+    EXPECT_EQ(IO_ArmAsync(h), ENG_ERR_FAILED);  // a running read keeps its state and result word
+    EXPECT_EQ(h->async_state, IOA_RUNNING);
     Finish(50);
     EXPECT_EQ(IO_AsyncPending(), 0);
     EXPECT_EQ(IO_PollAsync(h), 1);

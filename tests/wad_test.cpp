@@ -319,6 +319,15 @@ TEST_F(Archives, CloseOrCancelWaitsForTheArchiveReadAndForgetsTheFile) {
     IO_Close(h);
 }
 
+TEST_F(Archives, ShutDownRemovesArchivesBeforeTheDevicesTheyReadFrom) {
+    // "PC:" comes first in the device list here, and its files include the archive.
+    ASSERT_EQ(Mount(Pack(SampleMembers(), {})), ENG_OK);
+    ASSERT_NE(IO_Open("WAD:empty", 0x21), nullptr);
+    ioenv::Stop();  // the archive handle is closed once, by the archive's unmount
+    EXPECT_EQ(WAD_Driver->flags & IODF_INSTALLED, 0u);
+    ioenv::Start();
+}
+
 TEST(WadPacker, RefusesCollisionsAndUnusableNames) {
     std::vector<uint8_t> image;
     std::string error;
