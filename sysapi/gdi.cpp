@@ -76,8 +76,10 @@ DeviceContext* AsDC(HDC dc) {
     return reinterpret_cast<DeviceContext*>(dc);
 }
 
-// Cell geometry: the 5 x 7 glyph scaled by s inside a cell (5 + 1) s wide and 8 s high.
+// Cell geometry: the 5 x 7 glyph scaled by s down and by about two thirds of s across,
+// in a cell of 6 columns and 8 rows, close to a proportional face of that height.
 int Scale(const DeviceContext* dc) { return std::max(1, (dc->font ? dc->font->height : 16) / 8); }
+int ScaleX(const DeviceContext* dc) { return std::max(1, (2 * Scale(dc) + 1) / 3); }
 
 uint16_t Colour(const sysapi::SurfaceObject* s, COLORREF c) {
     const uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -144,9 +146,8 @@ BOOL DeleteObject(HGDIOBJ object) {
 BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int count, SIZE* size) {
     DeviceContext* dc = AsDC(h);
     if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
-    const int s = Scale(dc);
-    size->cx = 6 * s * count;
-    size->cy = 8 * s;
+    size->cx = 6 * ScaleX(dc) * count;
+    size->cy = 8 * Scale(dc);
     return TRUE;
 }
 
@@ -179,7 +180,7 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     if (!dc || (count > 0 && !text)) return FALSE;
     sysapi::SurfaceObject* s = dc->surface;
     if (!s) return TRUE;  // the screen shows nothing drawn through GDI
-    const int sc = Scale(dc);
+    const int sc = Scale(dc), sx = ScaleX(dc);
     const uint16_t fg = Colour(s, dc->text), bg = Colour(s, dc->back);
     if ((options & ETO_OPAQUE) && rect) FillRect(s, *rect, bg);
     RECT clip{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
@@ -191,12 +192,12 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     }
     for (UINT i = 0; i < count; ++i) {
         const uint8_t* rows = GlyphRows(text[i]);
-        const int cx = x + static_cast<int>(i) * 6 * sc;
+        const int cx = x + static_cast<int>(i) * 6 * sx;
         for (int gy = 0; gy < 8 * sc; ++gy)
-            for (int gx = 0; gx < 6 * sc; ++gx) {
+            for (int gx = 0; gx < 6 * sx; ++gx) {
                 const int px = cx + gx, py = y + gy;
                 if (px < clip.left || py < clip.top || px >= clip.right || py >= clip.bottom) continue;
-                const int row = gy / sc, col = gx / sc;
+                const int row = gy / sc, col = gx / sx;
                 const bool on = row < 7 && col < 5 && (rows[row] >> (4 - col) & 1);
                 if (!on && dc->bk_mode != OPAQUE) continue;
                 const uint16_t v = on ? fg : bg;

@@ -550,4 +550,58 @@ TEST(Machine, FileNamedByTheEnvironment) {
     EXPECT_TRUE(sysapi::CurrentMachine().error.empty());
 }
 
+TEST(DDrawText, FrameRateCounterText) {
+    DD d;
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(24, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 2, "Arial");
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE ext{};
+    const char* sample = "000.00 fps (0000.00 mspf avg.)";
+    ASSERT_TRUE(GetTextExtentPoint32A(screen, sample, static_cast<int>(std::strlen(sample)), &ext));
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(ext.cy, 24);
+    EXPECT_LT(ext.cx, 640);
+    IDirectDrawSurface* s = d.Make(ext.cx, ext.cy, DDSCAPS_OFFSCREENPLAIN);
+    HDC dc = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    HDC again = nullptr;
+    EXPECT_EQ(s->GetDC(&again), DDERR_DCALREADYCREATED);
+    SelectObject(dc, font);
+    SetTextColor(dc, 0xFFFF);
+    SetBkColor(dc, 0);
+    SetBkMode(dc, OPAQUE);
+    const char* text = "123.45 fps (6789.01 mspf avg.)";
+    RECT r{0, 0, ext.cx, ext.cy};
+    ASSERT_TRUE(ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, text, static_cast<UINT>(std::strlen(text)), nullptr));
+    ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_FALSE(DeleteObject(font));
+    // the picture, for the eye
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    const std::string path = testenv::BinaryDir() + "/ddraw_fps_text.ppm";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "P6\n%d %d\n255\n", static_cast<int>(ext.cx), static_cast<int>(ext.cy));
+    int yellow = 0;
+    for (int y = 0; y < ext.cy; ++y)
+        for (int x = 0; x < ext.cx; ++x) {
+            uint16_t p;
+            std::memcpy(&p, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * 2, 2);
+            yellow += p == 0xFFE0;
+            EXPECT_TRUE(p == 0 || p == 0xFFE0) << x << "," << y;
+            const unsigned char rgb[3] = {static_cast<unsigned char>(((p >> 10) & 31) << 3),
+                                          static_cast<unsigned char>(((p >> 5) & 31) << 3),
+                                          static_cast<unsigned char>((p & 31) << 3)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+    s->Unlock(desc.lpSurface);
+    EXPECT_GT(yellow, 200);
+    s->Release();
+}
+
 }  // namespace
