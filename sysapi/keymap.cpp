@@ -129,7 +129,7 @@ void NoteKeyMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const UINT vk = static_cast<UINT>(wp & 0xFF);
     auto set = [&](UINT k) {
         if (down) {
-            if (!(g_state[k] & 0x80)) g_state[k] ^= 1;  // a fresh press flips the toggle
+            if (!(g_state[k] & 0x80) && k != VK_NUMLOCK) g_state[k] ^= 1;  // a fresh press flips the toggle
             g_state[k] |= 0x80;
         } else {
             g_state[k] &= 0x7F;
@@ -140,6 +140,12 @@ void NoteKeyMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (vk == VK_SHIFT) set(((bits >> 16) & 0xFF) == 0x36 ? VK_RSHIFT : VK_LSHIFT);
     if (vk == VK_CONTROL) set(ext ? VK_RCONTROL : VK_LCONTROL);
     if (vk == VK_MENU) set(ext ? VK_RMENU : VK_LMENU);
+}
+
+void NoteNumLock(bool on) { g_state[VK_NUMLOCK] = static_cast<BYTE>((g_state[VK_NUMLOCK] & 0x80) | (on ? 1 : 0)); }
+
+void ReleaseHeldKeys() {
+    for (BYTE& b : g_state) b &= 0x7F;
 }
 
 int CharForKey(UINT vk, const BYTE* state) {

@@ -23,6 +23,10 @@ LPARAM KeyMessageParam(const KeyInfo& key, bool down, bool was_down, bool alt);
 // bit 0 the toggle. Updated as key messages leave the queue.
 BYTE* KeyboardState();
 void NoteKeyMessage(UINT msg, WPARAM wp, LPARAM lp);
+// NumLock's toggle follows the keyboard's own lock state of each key event.
+void NoteNumLock(bool on);
+// Every key counts as up (toggles stay).
+void ReleaseHeldKeys();
 
 // The character a key press types with the given state, or 0.
 int CharForKey(UINT vk, const BYTE* state);

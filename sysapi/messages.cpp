@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sysapi/input_internal.h"
 #include "sysapi/keymap.h"
 #include "sysapi/sysapi_test.h"
 #include "sysapi/window_private.h"
@@ -53,6 +54,7 @@ void NoteMouse(HWND wnd, int x, int y) {
 void TranslateKey(const SDL_KeyboardEvent& e) {
     const bool down = e.type == SDL_KEYDOWN;
     const uint16_t mod = e.keysym.mod;
+    sysapi::NoteNumLock(mod & KMOD_NUM);
     const sysapi::KeyInfo key = sysapi::KeyFromScancode(e.keysym.scancode, mod & KMOD_NUM);
     if (!key.vk) return;
     const bool alt = (mod & KMOD_ALT) || key.vk == VK_MENU;
@@ -110,6 +112,7 @@ void Activate(HWND wnd, bool on) {
         SendMessageA(wnd, WM_ACTIVATE, WA_INACTIVE | minimized, 0);
         if (g_app_active) {
             g_app_active = false;
+            sysapi::ReleaseHeldKeys();  // their key-ups go elsewhere
             for (HWND t : sysapi::TopLevelWindows()) SendMessageA(t, WM_ACTIVATEAPP, FALSE, 0);
         }
     }
@@ -238,6 +241,7 @@ BOOL PeekMessageA(MSG* msg, HWND wnd, UINT first, UINT last, UINT remove) {
             return TRUE;
         }
     }
+    if (found) sysapi::RunKeyboardHooks(msg->message, msg->wParam, msg->lParam, remove & PM_REMOVE);
     if (found && (remove & PM_REMOVE)) sysapi::NoteKeyMessage(msg->message, msg->wParam, msg->lParam);
     return found ? TRUE : FALSE;
 }
