@@ -8,7 +8,7 @@ ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
 BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $BUILD -G Ninja -DQM_FUZZ=ON -DQM_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 targets=$(for f in fuzz/*_fuzz.cpp; do basename "$f" .cpp; done)
 cmake --build $BUILD -j "$(nproc)" --target $targets
