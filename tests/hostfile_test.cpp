@@ -159,7 +159,7 @@ TEST_F(HostFiles, TruncatingWriteReplacesTheFileOnlyWhenEveryWriteSucceeded) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(WriteString(h, "new"), 3);
     EXPECT_EQ(ReadText(dir_ / "prefs"), "old contents");  // a crash now keeps the old file
-    IO_Close(h);
+    EXPECT_EQ(IO_Close(h), ENG_OK);
     EXPECT_EQ(ReadText(dir_ / "prefs"), "new");
     EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"prefs"});
 
@@ -178,7 +178,7 @@ TEST_F(HostFiles, TruncatingWriteReplacesTheFileOnlyWhenEveryWriteSucceeded) {
         AIO_SetWriteHook(FailingWrite);
         EXPECT_EQ(WriteString(h, std::string(static_cast<size_t>(r.size), 'x')), r.expect);
         AIO_SetWriteHook(nullptr);
-        IO_Close(h);
+        EXPECT_EQ(IO_Close(h), ENG_ERR_FAILED);  // the save did not happen, and says so
         EXPECT_EQ(ReadText(dir_ / "prefs"), "new") << r.ok_calls << r.partial;
         EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"prefs"});
     }

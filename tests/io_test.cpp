@@ -60,7 +60,7 @@ EngineResult MemOpen(const char* path, IoHandle* h) {
     *FileOf(h) = MemFile{&it->second, 0};
     return ENG_OK;
 }
-void MemClose(IoHandle*) {}
+EngineResult MemClose(IoHandle*) { return ENG_OK; }
 
 int32_t MemRead(IoHandle* h, void* buffer, int32_t count) {
     MemFs* fs = FsOf(h);

@@ -252,14 +252,14 @@ EngineResult AIO_Open(const char* path, IoHandle* h) {
     return f->fd < 0 ? ENG_ERR_FAILED : ENG_OK;
 }
 
-void AIO_Close(IoHandle* h) {
+EngineResult AIO_Close(IoHandle* h) {
     WaitIdle();
     AioFile* f = FileOf(h);
-    if (f->fd < 0) return;
+    if (f->fd < 0) return ENG_OK;
     if (!f->replace) {
         ::close(f->fd);
         f->fd = -1;
-        return;
+        return ENG_OK;
     }
     // Only a file whose every write succeeded and reached the disk replaces the old one.
     bool ok = !f->failed && ::fsync(f->fd) == 0;
@@ -267,9 +267,10 @@ void AIO_Close(IoHandle* h) {
     f->fd = -1;
     if (ok && ::rename(f->temp, f->target) == 0) {
         SyncFolder(f->target);
-    } else {
-        ::unlink(f->temp);
+        return ENG_OK;
     }
+    ::unlink(f->temp);
+    return ENG_ERR_FAILED;
 }
 
 int32_t AIO_FileRead(IoHandle* h, void* buffer, int32_t count) {

@@ -20,7 +20,7 @@ EngineResult AIO_ShutDown(IoDriverInstance* instance);
 EngineResult AIO_Mount(IoDevice* device, const TagWord* tags);
 void AIO_Unmount(IoDevice* device);
 EngineResult AIO_Open(const char* path, IoHandle* handle);
-void AIO_Close(IoHandle* handle);
+EngineResult AIO_Close(IoHandle* handle);
 int32_t AIO_FileRead(IoHandle* handle, void* buffer, int32_t count);
 int32_t AIO_Write(IoHandle* handle, const void* buffer, int32_t count);
 int32_t AIO_Seek(IoHandle* handle, int32_t offset, int32_t whence);

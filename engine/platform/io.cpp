@@ -359,8 +359,8 @@ IoHandle* IO_Open(const char* name, IoOpenMode mode) {
     return nullptr;
 }
 
-void IO_Close(IoHandle* h) {
-    if (!h) return;
+EngineResult IO_Close(IoHandle* h) {
+    if (!h) return ENG_OK;
     if (Layered(h)) {
         // The driver waits for the read it runs for this handle and forgets the handle.
         if ((h->async_state == IOA_RUNNING || h->async_state == IOA_QUEUED) && h->ops->Control)
@@ -374,8 +374,9 @@ void IO_Close(IoHandle* h) {
         h->async_notify = nullptr;
         if (LoadResult(n) == IO_ASYNC_BUSY) IO_DeliverAsync(n, -1);
     }
-    h->ops->Close(h);
+    const EngineResult r = h->ops->Close(h);
     GiveBack(h);
+    return r;
 }
 
 int32_t IO_Read(IoHandle* h, void* buffer, int32_t count) {

@@ -52,7 +52,7 @@ constexpr int32_t IO_ASYNC_BUSY = -2;  // result of a read still running
 struct IoDriverOps {
     void* state;  // the driver's own word
     EngineResult (*Open)(const char* path, IoHandle* handle);
-    void (*Close)(IoHandle* handle);
+    EngineResult (*Close)(IoHandle* handle);  // fails when written data could not be kept
     int32_t (*Read)(IoHandle* handle, void* buffer, int32_t count);
     int32_t (*Write)(IoHandle* handle, const void* buffer, int32_t count);
     int32_t (*Seek)(IoHandle* handle, int32_t offset, int32_t whence);
@@ -132,7 +132,8 @@ void IO_UnmountDevice(IoDevice* device);
 void IO_RemoveDevice(IoDevice* device);
 
 IoHandle* IO_Open(const char* name, IoOpenMode mode);
-void IO_Close(IoHandle* handle);
+// 0, or 0x80040000 when what was written could not be kept (the previous file stays).
+EngineResult IO_Close(IoHandle* handle);
 int32_t IO_Read(IoHandle* handle, void* buffer, int32_t count);
 int32_t IO_Write(IoHandle* handle, const void* buffer, int32_t count);
 int32_t IO_Seek(IoHandle* handle, int32_t offset, int32_t whence);

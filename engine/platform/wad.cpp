@@ -130,7 +130,7 @@ bool LoadDirectory(WadArchive* wa, const WadHeader& h, MemFlags flags) {
 
 EngineResult WAD_SetUp(IoDriverInstance*) { return ENG_OK; }
 EngineResult WAD_ShutDown(IoDriverInstance*) { return ENG_OK; }
-void WAD_Close(IoHandle*) {}
+EngineResult WAD_Close(IoHandle*) { return ENG_OK; }
 int32_t WAD_Write(IoHandle*, const void*, int32_t) { return -1; }
 int32_t WAD_UnusedSlot() { return 0; }
 
