@@ -9,6 +9,7 @@
 
 #include "engine/platform/audio.h"
 #include "sysapi/sysapi_kernel_test.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/io_env.h"
 
 namespace {
@@ -288,17 +289,9 @@ TEST_F(Audio, DeviceUpdateIsPacedAndReachesEveryVoiceOfAChangedParent) {
     EXPECT_EQ(g_rec.applies, 3);
 
     // A device held by another thread is busy.
-    std::atomic<bool> held{false}, done{false};
-    std::thread other([&] {
-        AudDeviceLock hold(device_);
-        held = true;
-        while (!done) std::this_thread::yield();
-    });
-    while (!held) std::this_thread::yield();
+    testenv::HeldElsewhere busy(*device_->guard);
     g_now += 40;
     EXPECT_EQ(AUD_UpdateDevice(device_), ENG_ERR_DEVICE_BUSY);
-    done = true;
-    other.join();
 }
 
 TEST_F(Audio, EndsFromAnotherThreadWaitForTheAudioTask) {

@@ -10,6 +10,7 @@
 #include "engine/platform/dsdrv.h"
 #include "sysapi/mixer.h"
 #include "sysapi/sysapi_kernel_test.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/io_env.h"
 
 namespace {
@@ -177,17 +178,11 @@ TEST_F(DsDriver, RefillIsPacedAndSkipsABusyDevice) {
     Refill(10);  // too soon after the last one: nothing
     EXPECT_EQ(dv_->last_block, 0u);
 
-    std::atomic<bool> held{false}, done{false};
-    std::thread other([&] {
-        AudDeviceLock hold(device_);
-        held = true;
-        while (!done) std::this_thread::yield();
-    });
-    while (!held) std::this_thread::yield();
-    Refill();
-    EXPECT_EQ(dv_->last_block, 0u);
-    done = true;
-    other.join();
+    {
+        testenv::HeldElsewhere busy(*device_->guard);
+        Refill();
+        EXPECT_EQ(dv_->last_block, 0u);
+    }
     Refill();
     EXPECT_EQ(dv_->last_block, 1u);
 }
