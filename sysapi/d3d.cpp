@@ -244,6 +244,26 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return r;
 }
 
+// The inverse of the upper 3 x 3 of m; false when it is singular.
+bool Invert3(const D3DMATRIX& m, D3DMATRIX* out) {
+    const float(*a)[4] = m.m;
+    const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1], c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2],
+                c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (!(std::fabs(det) > 1e-30f)) return false;
+    const float k = 1.0f / det;
+    out->m[0][0] = c00 * k;
+    out->m[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * k;
+    out->m[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * k;
+    out->m[1][0] = c01 * k;
+    out->m[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * k;
+    out->m[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * k;
+    out->m[2][0] = c02 * k;
+    out->m[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * k;
+    out->m[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * k;
+    return true;
+}
+
 struct D3DLVertexRecord {
     D3DVALUE x, y, z;
     DWORD reserved;
@@ -612,7 +632,11 @@ void DeviceObject::ProcessVertices(const D3DPROCESSVERTICES& pv, const uint8_t* 
     const D3DMATRIX* pm = Matrix(projection);
     const D3DMATRIX w = wm ? *wm : Identity();
     const D3DMATRIX m = Multiply(Multiply(w, vm ? *vm : Identity()), pm ? *pm : Identity());
-    // Lighting happens after the world matrix; the engine folds its whole transform into it.
+    // Lights shine in world space and are taken into model space through the inverse of the
+    // world matrix, where the normals are: the engine folds camera and projection into the
+    // world matrix, and a scale along the light's axis then drops out with the light's length.
+    D3DMATRIX inv3{};
+    const bool invertible = Invert3(w, &inv3);
     const MaterialObject* mat = g_materials.Get(material);
     const D3DMATERIAL md = mat ? mat->data
                                : D3DMATERIAL{sizeof(D3DMATERIAL), {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0},
@@ -624,6 +648,10 @@ void DeviceObject::ProcessVertices(const D3DPROCESSVERTICES& pv, const uint8_t* 
     for (const LightObject* l : vp->lights) {
         if (!l->set || (l->data.dltType != D3DLIGHT_DIRECTIONAL && l->data.dltType != D3DLIGHT_PARALLELPOINT)) continue;
         D3DVECTOR d = l->data.dltType == D3DLIGHT_DIRECTIONAL ? l->data.dvDirection : l->data.dvPosition;
+        if (!invertible) continue;
+        d = {d.x * inv3.m[0][0] + d.y * inv3.m[1][0] + d.z * inv3.m[2][0],
+             d.x * inv3.m[0][1] + d.y * inv3.m[1][1] + d.z * inv3.m[2][1],
+             d.x * inv3.m[0][2] + d.y * inv3.m[1][2] + d.z * inv3.m[2][2]};
         float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (len <= 0) continue;
         if (l->data.dltType == D3DLIGHT_PARALLELPOINT) len = -len;  // light travels away from the point
@@ -663,9 +691,7 @@ void DeviceObject::ProcessVertices(const D3DPROCESSVERTICES& pv, const uint8_t* 
             out.b = Channel(lv.color, 0);
             out.a = Channel(lv.color, 24);
         } else {
-            float nx = v.nx * w.m[0][0] + v.ny * w.m[1][0] + v.nz * w.m[2][0];
-            float ny = v.nx * w.m[0][1] + v.ny * w.m[1][1] + v.nz * w.m[2][1];
-            float nz = v.nx * w.m[0][2] + v.ny * w.m[1][2] + v.nz * w.m[2][2];
+            float nx = v.nx, ny = v.ny, nz = v.nz;
             const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
             float r = md.emissive.r + ar * md.ambient.r, g = md.emissive.g + ag * md.ambient.g,
                   b = md.emissive.b + ab * md.ambient.b;

@@ -1,6 +1,8 @@
 // The stand-in's Direct3D: execute buffers drawn by the software rasterizer, compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +65,7 @@ struct Stream {
 };
 
 struct Scene : ::testing::Test {
+    int size = kSize;
     IDirectDraw* dd1 = nullptr;
     IDirectDraw2* dd = nullptr;
     IDirectDrawSurface* back = nullptr;
@@ -82,7 +85,7 @@ struct Scene : ::testing::Test {
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = d.dwHeight = kSize;
+        d.dwWidth = d.dwHeight = size;
         d.ddsCaps.dwCaps = DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN;
         ASSERT_EQ(dd->CreateSurface(&d, &back, nullptr), DD_OK);
         d.dwFlags |= DDSD_ZBUFFERBITDEPTH;
@@ -94,7 +97,9 @@ struct Scene : ::testing::Test {
         ASSERT_EQ(back->QueryInterface(IID_IDirect3DHALDevice, reinterpret_cast<void**>(&dev)), S_OK);
         ASSERT_EQ(d3d->CreateViewport(&vp, nullptr), D3D_OK);
         ASSERT_EQ(dev->AddViewport(vp), D3D_OK);
-        D3DVIEWPORT v{sizeof(D3DVIEWPORT), 0, 0, kSize, kSize, kSize / 2, kSize / 2, 1, 1, 0, 0};
+        const DWORD side = static_cast<DWORD>(size);
+        const float half = static_cast<float>(size / 2);
+        D3DVIEWPORT v{sizeof(D3DVIEWPORT), 0, 0, side, side, half, half, 1, 1, 0, 0};
         ASSERT_EQ(vp->SetViewport(&v), D3D_OK);
         ASSERT_EQ(d3d->CreateMaterial(&bg, nullptr), D3D_OK);
         D3DMATERIAL m{};
@@ -127,7 +132,7 @@ struct Scene : ::testing::Test {
         ASSERT_EQ(mat->SetMaterial(&m), D3D_OK);
     }
     void Clear(DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER) {
-        D3DRECT r{0, 0, kSize, kSize};
+        D3DRECT r{0, 0, size, size};
         ASSERT_EQ(vp->Clear(1, &r, flags), D3D_OK);
     }
     // Material, flat shading, no culling unless asked, then the caller's instructions.
@@ -161,13 +166,13 @@ struct Scene : ::testing::Test {
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
         EXPECT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-        std::vector<uint16_t> out(kSize * kSize);
-        for (int y = 0; y < kSize; ++y)
-            std::memcpy(&out[y * kSize], static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch, kSize * 2);
+        std::vector<uint16_t> out(size * size);
+        for (int y = 0; y < size; ++y)
+            std::memcpy(&out[y * size], static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch, size * 2);
         back->Unlock(d.lpSurface);
         return out;
     }
-    uint16_t At(int x, int y) { return Pixels()[y * kSize + x]; }
+    uint16_t At(int x, int y) { return Pixels()[y * size + x]; }
     int Drawn() {
         int n = 0;
         for (uint16_t p : Pixels()) n += (p & 0x7FFF) != 0;
@@ -189,7 +194,7 @@ struct Scene : ::testing::Test {
         std::string path = testenv::BinaryDir() + "/" + name;
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
+        std::fprintf(f, "P6\n%d %d\n255\n", size, size);
         for (uint16_t p : Pixels()) {
             const unsigned char rgb[3] = {static_cast<unsigned char>(((p >> 10) & 31) << 3),
                                           static_cast<unsigned char>(((p >> 5) & 31) << 3),
@@ -672,6 +677,77 @@ TEST_F(Scene565, DrawsFiveSixFive) {
     Quad(s, 0, 0, 32, 32);
     Draw(s);
     EXPECT_EQ(At(5, 5), 0x07E0);
+}
+
+struct BigScene : Scene {
+    BigScene() { size = 128; }
+};
+
+TEST_F(BigScene, LitCubeThroughTheEnginesProjection) {
+    // a cube turned towards the light and the camera: three faces show, the nearest brightest
+    const float t = 0.26794919f, n = 10, f = 100000, q = f * t * n / (f - n);
+    D3DMATRIX proj{};
+    proj.m[0][0] = 1;
+    proj.m[1][1] = 1;
+    proj.m[2][2] = -(f * t / (f - n));
+    proj.m[2][3] = -t;
+    proj.m[3][2] = -q;
+    const float ca = std::cos(0.6f), sa = std::sin(0.6f), cb = std::cos(0.5f), sb = std::sin(0.5f);
+    D3DMATRIX spin{};  // about y, then about x, then 60 units ahead
+    spin.m[0][0] = ca;
+    spin.m[0][1] = sa * sb;
+    spin.m[0][2] = -sa * cb;
+    spin.m[1][1] = cb;
+    spin.m[1][2] = sb;
+    spin.m[2][0] = sa;
+    spin.m[2][1] = -ca * sb;
+    spin.m[2][2] = ca * cb;
+    spin.m[3][2] = -60;
+    spin.m[3][3] = 1;
+    D3DMATRIX world{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) world.m[i][j] += spin.m[i][k] * proj.m[k][j];
+    D3DMATRIXHANDLE h = 0;
+    ASSERT_EQ(dev->CreateMatrix(&h), D3D_OK);
+    ASSERT_EQ(dev->SetMatrix(h, &world), D3D_OK);
+    D3DMATERIAL m{};
+    m.dwSize = sizeof m;
+    m.diffuse = {1, 0.8f, 0.3f, 1};
+    m.ambient = {0.3f, 0.3f, 0.3f, 1};
+    ASSERT_EQ(mat->SetMaterial(&m), D3D_OK);
+    Stream s = Begin(D3DCULL_CCW);
+    s.State(D3DOP_STATETRANSFORM, D3DTRANSFORMSTATE_WORLD, h);
+    s.State(D3DOP_STATELIGHT, D3DLIGHTSTATE_AMBIENT, 0x00404040);
+    // each face: its normal axis and sign; corners listed clockwise as seen from outside
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+            const WORD base = static_cast<WORD>(s.verts.size());
+            for (auto& c : corner) {
+                float p[3], nrm[3] = {0, 0, 0};
+                p[axis] = 6 * sign;
+                p[u] = 6 * c[0] * sign;
+                p[v] = 6 * c[1];
+                nrm[axis] = sign;
+                s.verts.push_back({p[0], p[1], p[2], nrm[0], nrm[1], nrm[2], 0, 0});
+            }
+            pending.push_back({base, static_cast<WORD>(base + 1), static_cast<WORD>(base + 2), 0});
+            pending.push_back({base, static_cast<WORD>(base + 2), static_cast<WORD>(base + 3), 0});
+        }
+    Draw(s);
+    SavePicture("d3d_cube.ppm");
+    int drawn = 0, brightest = 0;
+    for (uint16_t p : Pixels()) {
+        drawn += (p & 0x7FFF) != 0;
+        brightest = std::max(brightest, (p >> 10) & 31);
+    }
+    EXPECT_GE(brightest, 24);  // the face nearly square to the camera takes most of the light
+    EXPECT_GT(drawn, 800);
+    EXPECT_LT(drawn, 128 * 128 / 2);
+    EXPECT_NE(At(64, 64) & 0x7FFF, 0);
+    EXPECT_EQ(At(2, 2) & 0x7FFF, 0);
 }
 
 }  // namespace
