@@ -558,6 +558,18 @@ D3DTEXTUREHANDLE Handle(IDirectDrawSurface* s, IDirect3DDevice* dev) {
     return h;
 }
 
+// The engine's perspective for a 30-degree view from 10 to 100000 (row vectors).
+D3DMATRIX EngineProjection() {
+    const float t = 0.26794919f, n = 10, f = 100000, q = f * t * n / (f - n);
+    D3DMATRIX proj{};
+    proj.m[0][0] = 1;
+    proj.m[1][1] = 1;
+    proj.m[2][2] = -(f * t / (f - n));
+    proj.m[2][3] = -t;
+    proj.m[3][2] = -q;
+    return proj;
+}
+
 TEST_F(Scene, PalettedTexturesLookUpTheirPalette) {
     PALETTEENTRY entries[256] = {};
     entries[1] = {255, 0, 0, 0};
@@ -631,13 +643,7 @@ TEST_F(Scene, LoadFillsASurfaceMadeOnLoad) {
 
 TEST_F(Scene, FaceTowardsTheCameraIsLitThroughTheEnginesProjection) {
     // the world matrix carries camera and projection, as the engine sends it
-    const float t = 0.26794919f, n = 10, f = 100000, q = f * t * n / (f - n);
-    D3DMATRIX proj{};
-    proj.m[0][0] = 1;
-    proj.m[1][1] = 1;
-    proj.m[2][2] = -(f * t / (f - n));
-    proj.m[2][3] = -t;
-    proj.m[3][2] = -q;
+    const D3DMATRIX proj = EngineProjection();
     D3DMATRIXHANDLE world = 0;
     ASSERT_EQ(dev->CreateMatrix(&world), D3D_OK);
     ASSERT_EQ(dev->SetMatrix(world, &proj), D3D_OK);
@@ -685,13 +691,7 @@ struct BigScene : Scene {
 
 TEST_F(BigScene, LitCubeThroughTheEnginesProjection) {
     // a cube turned towards the light and the camera: three faces show, the nearest brightest
-    const float t = 0.26794919f, n = 10, f = 100000, q = f * t * n / (f - n);
-    D3DMATRIX proj{};
-    proj.m[0][0] = 1;
-    proj.m[1][1] = 1;
-    proj.m[2][2] = -(f * t / (f - n));
-    proj.m[2][3] = -t;
-    proj.m[3][2] = -q;
+    const D3DMATRIX proj = EngineProjection();
     const float ca = std::cos(0.6f), sa = std::sin(0.6f), cb = std::cos(0.5f), sb = std::sin(0.5f);
     D3DMATRIX spin{};  // about y, then about x, then 60 units ahead
     spin.m[0][0] = ca;
