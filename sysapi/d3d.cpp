@@ -397,7 +397,7 @@ struct DeviceObject final : IDirect3DDevice {
         if (h == 0 || h > matrices.size() || !matrix_used[h - 1]) return nullptr;
         return &matrices[h - 1];
     }
-    HRESULT SetMatrix(D3DMATRIXHANDLE h, const LPD3DMATRIX m) override {
+    HRESULT SetMatrix(D3DMATRIXHANDLE h, const D3DMATRIX* m) override {
         D3DMATRIX* dst = Matrix(h);
         if (!dst || !m) return D3DERR_MATRIX_SETDATA_FAILED;
         *dst = *m;

@@ -414,7 +414,7 @@ struct IDirect3DDevice : IUnknown {
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT CreateMatrix(D3DMATRIXHANDLE* out) = 0;
-    virtual HRESULT SetMatrix(D3DMATRIXHANDLE handle, const LPD3DMATRIX matrix) = 0;
+    virtual HRESULT SetMatrix(D3DMATRIXHANDLE handle, const D3DMATRIX* matrix) = 0;
     virtual HRESULT GetMatrix(D3DMATRIXHANDLE handle, LPD3DMATRIX matrix) = 0;
     virtual HRESULT DeleteMatrix(D3DMATRIXHANDLE handle) = 0;
 };
