@@ -20,6 +20,7 @@ using sysapi_test::MouseButton;
 using sysapi_test::WinEvent;
 
 // SDL scancodes (USB usage numbers).
+constexpr UINT kVkA = 0x41, kVkB = 0x42, kVkQ = 0x51;  // virtual keys of letters are their capitals
 constexpr int kKeyA = 4, kKeyB = 5, kKeyEnter = 40, kKeyCapsLock = 57, kKeyKp7 = 95, kKeyLAlt = 226;
 
 // Messages that got past the drivers to the end of the handler chain.
@@ -120,11 +121,11 @@ TEST_F(InpDrvTest, TheMessageKeyboardTakesKeyMessagesSystemKeysIncluded) {
     InjectKey(kKeyA, true);
     InjectKey(kKeyLAlt, true, sysapi_test::kModAlt);
     INP_Update();
-    EXPECT_EQ(keys['A'], 1u);
+    EXPECT_EQ(keys[kVkA], 1u);
     EXPECT_EQ(keys[VK_MENU], 1u);
     InjectKey(kKeyA, false, sysapi_test::kModAlt);  // a system key-up
     INP_Update();
-    EXPECT_EQ(keys['A'], 0u);
+    EXPECT_EQ(keys[kVkA], 0u);
     for (UINT m : g_passed)
         EXPECT_TRUE(m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) << m;
 
@@ -151,21 +152,21 @@ TEST_F(InpDrvTest, TheHookKeyboardReportsKeysAgainAfterTheApplicationReturns) {
     EXPECT_EQ(keys[VK_RETURN], 0u);  // released while away
     InjectKey(kKeyB, true);           // no hook while deactivated
     INP_Update();
-    EXPECT_EQ(keys['B'], 0u);
+    EXPECT_EQ(keys[kVkB], 0u);
     Focus(true);
     InjectKey(kKeyB, false);
     InjectKey(kKeyA, true);
     INP_Update();
-    EXPECT_EQ(keys['A'], 1u);
-    EXPECT_EQ(keys['B'], 0u);
+    EXPECT_EQ(keys[kVkA], 1u);
+    EXPECT_EQ(keys[kVkB], 0u);
 
     // The procedure itself: key data bit 31 is the release; other codes are left alone.
     EXPECT_EQ(HK_HookProc(HC_NOREMOVE, 'Q', 0), 0);
-    EXPECT_EQ(keys['Q'], 1u);
+    EXPECT_EQ(keys[kVkQ], 1u);
     EXPECT_EQ(HK_HookProc(HC_ACTION, 0x100 | 'Q', static_cast<LPARAM>(0xC0000001u)), 0);
-    EXPECT_EQ(keys['Q'], 0u);
+    EXPECT_EQ(keys[kVkQ], 0u);
     EXPECT_EQ(HK_HookProc(1, 'Q', 0), 0);
-    EXPECT_EQ(keys['Q'], 0u);
+    EXPECT_EQ(keys[kVkQ], 0u);
 }
 
 std::vector<std::string> g_hook_log;
@@ -264,15 +265,15 @@ TEST_F(InpDrvTest, LosingTheFocusReleasesHeldKeysAndButtons) {
     InjectKey(kKeyA, true);
     ASSERT_TRUE(sysapi_test::InjectMouseButton(window_, MouseButton::Left, true, 5, 5));
     INP_Update();
-    ASSERT_EQ(message_keys['A'], 1u);
-    ASSERT_EQ(state_keys['A'], 0x80u);
-    ASSERT_EQ(hook_keys['A'], 1u);
+    ASSERT_EQ(message_keys[kVkA], 1u);
+    ASSERT_EQ(state_keys[kVkA], 0x80u);
+    ASSERT_EQ(hook_keys[kVkA], 1u);
     ASSERT_EQ(buttons[0], 1u);
     Focus(false);  // the key and the button come up in another program
     Focus(true);
-    EXPECT_EQ(message_keys['A'], 0u);
-    EXPECT_EQ(state_keys['A'], 0u);
-    EXPECT_EQ(hook_keys['A'], 0u);
+    EXPECT_EQ(message_keys[kVkA], 0u);
+    EXPECT_EQ(state_keys[kVkA], 0u);
+    EXPECT_EQ(hook_keys[kVkA], 0u);
     EXPECT_EQ(buttons[0], 0u);
 }
 
