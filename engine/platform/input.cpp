@@ -48,7 +48,18 @@ InpDriverInstance* InstanceOf(uint32_t id) {
     return nullptr;
 }
 
-void FreeUnit(InpDevice* device, bool close);
+void FreeUnit(InpDevice* device, bool close) {
+    const InpDriver* d = device->instance->driver;
+    if (close && d->Close) d->Close(device);
+    LST_Remove(&device->node);
+    device->instance->units[device->unit] = nullptr;
+    if (device->ports) {
+        for (uint32_t i = 0; i < device->port_count; ++i)
+            if (device->ports[i].values) MEM_Free(device->ports[i].values);
+        MEM_Free(device->ports);
+    }
+    MEM_Free(device);
+}
 
 EngineResult BuildPorts(InpDevice* dev) {
     const InpPortTemplate* t = dev->instance->driver->ports;
@@ -185,23 +196,6 @@ InpDevice* INP_OpenUnit(InpDriverInstance* instance, uint32_t unit) {
 void INP_CloseUnit(InpDevice* device) {
     if (device) FreeUnit(device, true);
 }
-
-namespace {
-
-void FreeUnit(InpDevice* device, bool close) {
-    const InpDriver* d = device->instance->driver;
-    if (close && d->Close) d->Close(device);
-    LST_Remove(&device->node);
-    device->instance->units[device->unit] = nullptr;
-    if (device->ports) {
-        for (uint32_t i = 0; i < device->port_count; ++i)
-            if (device->ports[i].values) MEM_Free(device->ports[i].values);
-        MEM_Free(device->ports);
-    }
-    MEM_Free(device);
-}
-
-}  // namespace
 
 InpPort* INP_FirstPort(InpDevice* device, InpPortIterator* it, int32_t type) {
     it->type = type;
