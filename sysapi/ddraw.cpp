@@ -615,7 +615,8 @@ HRESULT DDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* ou
             if (desc->dwFlags & DDSD_ZBUFFERBITDEPTH) z_depth = desc->dwZBufferBitDepth;
             else if ((desc->dwFlags & DDSD_PIXELFORMAT) && (desc->ddpfPixelFormat.dwFlags & DDPF_ZBUFFER))
                 z_depth = desc->ddpfPixelFormat.dwZBufferBitDepth;
-            if (z_depth != 16 && z_depth != 24 && z_depth != 32) return DDERR_INVALIDPIXELFORMAT;
+            // Z samples are whole 16- or 32-bit words, so a copy by depth sees every byte
+            if (z_depth != 16 && z_depth != 32) return DDERR_INVALIDPIXELFORMAT;
             bpp = z_depth == 16 ? 16 : 32;
             pf.dwSize = sizeof pf;
             pf.dwFlags = DDPF_ZBUFFER;

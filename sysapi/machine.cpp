@@ -8,7 +8,7 @@
 //   helcaps <caps> <SV caps> <VS caps> <SS caps>  emulation caps of the last device
 //   mode <width> <height> <bits>
 //   driver <name> hal|hel <render depths> <Z depths> <perspective> <bilinear> <dither>
-// Depth lists are comma-separated bit counts (8,16,24,32) or 0 for none.
+// Depth lists are comma-separated bit counts (8,16,24,32; Z only 16 and 32) or 0 for none.
 #include "sysapi/machine.h"
 
 #include <cstdio>
@@ -222,7 +222,7 @@ bool ParseMachine(const std::string& text, Machine* out, std::string* error) {
                 render == 0 || !ParseDepths(w[4], &z) || !ParseFlag(w[5], &persp) || !ParseFlag(w[6], &bilinear) ||
                 !ParseFlag(w[7], &dither))
                 return fail("driver <name> hal|hel <render depths> <Z depths> <persp> <bilinear> <dither>");
-            if ((z & (DDBD_1 | DDBD_2 | DDBD_4 | DDBD_8)) != 0) return fail("Z depths are 16, 24 or 32");
+            if ((z & ~(DDBD_16 | DDBD_32)) != 0) return fail("Z depths are 16 or 32");
             if (dev->drivers.size() >= kMaxMachineDrivers) return fail("too many drivers");
             dev->drivers.push_back(MakeDriver(static_cast<uint32_t>(dev->drivers.size()), w[1], w[2] == "hal", render,
                                               z, persp, bilinear, dither));

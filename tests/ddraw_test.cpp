@@ -399,6 +399,7 @@ TEST(Machine, DescriptionIsParsedStrictly) {
         "device a primary 1\nmode 640 0 16\n",               // zero size
         "device a primary 1\nmode 640 480 15\n",             // unsupported depth
         "device a primary 1\ndriver d hal 16 8 1 1 1\n",     // 8-bit Z
+        "device a primary 1\ndriver d hal 16 24 1 1 1\n",    // 24-bit Z
         "device a primary 1\ndriver d hal 16 16 1 1\n",      // missing field
         "device a primary -5\n",                             // negative memory
         "frobnicate 1\n",                                    // unknown statement
@@ -523,7 +524,7 @@ TEST(Machine, FileNamedByTheEnvironment) {
     const std::string path = testenv::BinaryDir() + "/ddraw_test_machine.txt";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("device a primary 1048576\nmode 640 400 16\ndriver soft hel 16 16,24 1 0 0\n"
+    std::fputs("device a primary 1048576\nmode 640 400 16\ndriver soft hel 16 16 1 0 0\n"
                "device b secondary 8388608\nmode 640 480 16\ndriver hw hal 16 16,32 1 1 1\n",
                f);
     std::fclose(f);

@@ -125,6 +125,29 @@ TEST(Raster, DeepZAndCompareFunctions) {
         }
 }
 
+TEST(Raster, FlatTakesTheFirstVertexAndGouraudBlends) {
+    for (bool gouraud : {false, true}) {
+        Canvas c(32, 1);
+        State s;
+        s.gouraud = gouraud;
+        s.z_enable = false;
+        Vertex a{0, 0, 0, 1, 1, 0, 0, 1, 0, 0}, b{32, 0, 0, 1, 0, 0, 1, 1, 0, 0}, d{32, 1, 0, 1, 0, 0, 1, 1, 0, 0},
+            e{0, 1, 0, 1, 1, 0, 0, 1, 0, 0};
+        DrawTriangle(c.t, s, a, b, d);
+        DrawTriangle(c.t, s, a, d, e);
+        const uint16_t left = c.At(1, 0), mid = c.At(16, 0), right = c.At(30, 0);
+        if (!gouraud) {
+            EXPECT_EQ(left, 0xFC00);
+            EXPECT_EQ(right, 0xFC00);
+        } else {
+            EXPECT_GT((left >> 10) & 31, 28);
+            EXPECT_GT(right & 31, 28);
+            EXPECT_NEAR((mid >> 10) & 31, 15, 2);
+            EXPECT_NEAR(mid & 31, 15, 2);
+        }
+    }
+}
+
 TEST(Raster, PacksBothSixteenBitFormats) {
     Canvas a(1, 1, false), b(1, 1, true);
     EXPECT_EQ(Pack(a.t, 255, 0, 0), 0xFC00);
