@@ -361,6 +361,26 @@ TEST_F(GamepadTest, AxesGivePairsOutsideTheDeadZoneAndButtonsTheirBits) {
     EXPECT_EQ(INP_DumpDevice(d), 2u);  // the two buttons; axes are analogue
 }
 
+TEST_F(GamepadTest, TheCentreAndDeadZoneComeFromTheReadingAtOpening) {
+    const int s = sysapi_test::AttachJoystick("Held", 2, 2, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(sysapi_test::SetJoystickAxis(s, 0, 10000));  // held right while the game starts
+    InpDevice* d = Open(INP_ID_GAMEPAD);
+    ASSERT_NE(d, nullptr);
+    uint32_t* stick = Values(d, INP_PORT_STICK_XYZ);
+    // Centre 42768, dead zone 8553.
+    const struct {
+        int x;
+        uint32_t left, right;
+    } cases[] = {{10000, 0, 0}, {0, 10000, 0}, {18000, 0, 0}, {20000, 0, 10000}, {1447, 0, 0}, {1446, 8554, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sysapi_test::SetJoystickAxis(s, 0, c.x));
+        INP_Update();
+        EXPECT_EQ(stick[2], c.left) << c.x;
+        EXPECT_EQ(stick[3], c.right) << c.x;
+    }
+}
+
 TEST_F(GamepadTest, AnUnpluggedStickStopsItsPadAndComesBackUnderItsUnit) {
     int s;
     InpDevice* d = Stick("Unplugged", 2, 2, 0, &s);
