@@ -43,8 +43,7 @@ void Run(benchmark::State& state, bool textured, bool keyed, bool translucent) {
     State s;
     s.texture = textured ? &f.tex : nullptr;
     s.blend = keyed || translucent;
-    s.z_write = !translucent;
-    s.z_func = kAlways;
+    s.z_write = !translucent;  // the default compare, less or equal, passes the repeated frames
     const int cols = 16, rows = 10;
     const float cw = static_cast<float>(kW) / cols, ch = static_cast<float>(kH) / rows;
     std::vector<Vertex> v;

@@ -217,19 +217,26 @@ struct FastConst {
     int tw, wmask, hmask;
 };
 
-template <typename ZT, int F>
-inline void FastRun(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, double z, double dz, int64_t u,
-                    int64_t du, int64_t v, int64_t dv) {
-    const double scale = static_cast<double>(k.z_max) * 65536.0;
-    int64_t zf = static_cast<int64_t>(z * scale);
-    const int64_t dzf = static_cast<int64_t>(dz * scale), zlim = static_cast<int64_t>(k.z_max) << 16;
-    const bool test = zp && k.z_func != kAlways;
+// ZMode: 0 no Z-buffer, 1 less-or-equal, 2 any other compare.
+template <typename ZT, int F, int ZMode>
+inline void FastLoop(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, int64_t zf, int64_t dzf,
+                     int64_t u, int64_t du, int64_t v, int64_t dv) {
+    const int64_t zlim = static_cast<int64_t>(k.z_max) << 16;
+    const uint32_t fr = k.r + 1, fg = k.g + 1, fb = k.b + 1, fa = k.a + 1;
+    const uint32_t* const texels = k.texels;
+    const int tw = k.tw, wmask = k.wmask, hmask = k.hmask;
+    const bool has_alpha = k.has_alpha, rgb565 = k.rgb565, z_write = k.z_write;
+    const int func = k.z_func;
     for (int i = 0; i < n; ++i, zf += dzf, u += du, v += dv) {
         uint32_t zv = 0;
-        if (zp) {
+        if constexpr (ZMode != 0) {
             const int64_t zc = zf < 0 ? 0 : (zf > zlim ? zlim : zf);
             zv = static_cast<uint32_t>(zc >> 16);
-            if (test && !(k.z_func == kLessEqual ? zv <= zp[i] : ZPass(k.z_func, zv, zp[i]))) continue;
+            if constexpr (ZMode == 1) {
+                if (zv > zp[i]) continue;
+            } else {
+                if (!ZPass(func, zv, zp[i])) continue;
+            }
         }
         uint32_t r = k.r, g = k.g, b = k.b, a = k.a;
         if constexpr ((F & kTex) != 0) {
@@ -237,13 +244,13 @@ inline void FastRun(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int
             if constexpr ((F & kBilinear) != 0)
                 tx = Texel(c, u, v);
             else
-                tx = k.texels[static_cast<size_t>((v >> 16) & k.hmask) * k.tw + ((u >> 16) & k.wmask)];
+                tx = texels[static_cast<size_t>((v >> 16) & hmask) * tw + ((u >> 16) & wmask)];
             if constexpr ((F & kKeyed) != 0)
                 if (tx & kKeyBit) continue;
-            r = ((tx >> 16) & 0xFF) * (r + 1) >> 8;
-            g = ((tx >> 8) & 0xFF) * (g + 1) >> 8;
-            b = (tx & 0xFF) * (b + 1) >> 8;
-            if (k.has_alpha) a = (tx >> 24) * (a + 1) >> 8;
+            r = ((tx >> 16) & 0xFF) * fr >> 8;
+            g = ((tx >> 8) & 0xFF) * fg >> 8;
+            b = (tx & 0xFF) * fb >> 8;
+            if (has_alpha) a = (tx >> 24) * fa >> 8;
         }
         if constexpr ((F & kBlended) != 0) {
             uint32_t dr, dg, db;
@@ -252,10 +259,21 @@ inline void FastRun(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int
             g = (g * a + dg * (255 - a)) / 255;
             b = (b * a + db * (255 - a)) / 255;
         }
-        dst[i] = k.rgb565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
-                          : static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-        if (zp && k.z_write) zp[i] = static_cast<ZT>(zv);
+        dst[i] = rgb565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+                        : static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        if constexpr (ZMode != 0)
+            if (z_write) zp[i] = static_cast<ZT>(zv);
     }
+}
+
+template <typename ZT, int F>
+inline void FastRun(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, double z, double dz, int64_t u,
+                    int64_t du, int64_t v, int64_t dv) {
+    const double scale = static_cast<double>(k.z_max) * 65536.0;
+    const int64_t zf = static_cast<int64_t>(z * scale), dzf = static_cast<int64_t>(dz * scale);
+    if (!zp) FastLoop<ZT, F, 0>(c, k, dst, zp, n, zf, dzf, u, du, v, dv);
+    else if (k.z_func == kLessEqual) FastLoop<ZT, F, 1>(c, k, dst, zp, n, zf, dzf, u, du, v, dv);
+    else FastLoop<ZT, F, 2>(c, k, dst, zp, n, zf, dzf, u, du, v, dv);
 }
 
 template <typename ZT, int F>
@@ -319,9 +337,9 @@ void Spans(const Target& t, const State& s, const Vertex* v[3], const Planes& pl
                 }
                 u = static_cast<int64_t>(u0 * tw);
                 vv = static_cast<int64_t>(v0f * th);
-                const int64_t su = static_cast<int64_t>(u1 * tw) - u, sv = static_cast<int64_t>(v1f * th) - vv;
-                du = n == kSegment ? su / kSegment : su / n;
-                dv = n == kSegment ? sv / kSegment : sv / n;
+                const float inv_n = 1.0f / static_cast<float>(n);
+                du = static_cast<int64_t>((u1 - u0) * tw * inv_n);
+                dv = static_cast<int64_t>((v1f - v0f) * th * inv_n);
                 uw = uw1;
                 vw = vw1;
             }
@@ -443,8 +461,10 @@ void DrawTriangle(const Target& t, const State& s, const Vertex& a, const Vertex
                       (!tex || s.bilinear || (pow2(tex->width) && pow2(tex->height)));
     int flags = 0;
     if (fast) {
+        // blending an opaque colour changes nothing; the key still applies
+        const bool opaque = a.a >= 1.0f && !(tex && tex->has_alpha);
         flags = kFast | (tex ? kTex : 0) | (tex && s.bilinear ? kBilinear : 0) |
-                (tex && s.blend && tex->has_key ? kKeyed : 0) | (s.blend ? kBlended : 0);
+                (tex && s.blend && tex->has_key ? kKeyed : 0) | (s.blend && !opaque ? kBlended : 0);
     }
     if (t.z && t.z_bytes == 4) kSpans32[flags](t, s, v, pl, a);
     else kSpans16[flags](t, s, v, pl, a);
