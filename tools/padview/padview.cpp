@@ -109,12 +109,9 @@ void Show(View& v) {
 
 uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA* wc, HostWindowParams* params) {
     wc->lpszClassName = "padview";
-    wc->lpszMenuName = "Pad viewer";
-    params->style = WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX;
-    params->x = 0;
-    params->y = 0;
-    params->width = 652;
-    params->height = 433;
+    wc->lpszMenuName = "Pad viewer";  // the title
+    params->width = 400;
+    params->height = 200;
     return 0;
 }
 
