@@ -10,6 +10,7 @@
 #include "engine/platform/audio.h"
 #include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/io_env.h"
 
 namespace {
@@ -358,15 +359,8 @@ TEST(AudioFormat, RatesAndConversions) {
     EXPECT_EQ(AUD_BytesToMs(&packed, 33075), 3000);
 }
 
-class SampleLoad : public ::testing::Test {
+class SampleLoad : public testenv::HostFolderTest {
 protected:
-    void SetUp() override {
-        ioenv::Start();
-        root_ = dir_.path() + "/";
-        ioenv::MountHost("PC:", root_.c_str(), 2);
-    }
-    void TearDown() override { ioenv::Stop(); }
-
     // A 44-byte header whose offset-40 field is `field`, then `data` bytes.
     static std::vector<uint8_t> Wav(uint32_t field, uint32_t data, uint16_t channels = 1, uint16_t bits = 16) {
         std::vector<uint8_t> f(44 + data);
@@ -386,8 +380,6 @@ protected:
         return f;
     }
 
-    ioenv::TempDir dir_;
-    std::string root_;
 };
 
 TEST_F(SampleLoad, RiffHeaderRuleAndRawFiles) {

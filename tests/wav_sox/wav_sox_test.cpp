@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/platform/audio.h"
-#include "tests/support/io_env.h"
+#include "tests/support/host_fixture.h"
 #include "tools/wavwrite/wavwriter.h"
 
 namespace {
@@ -40,15 +40,8 @@ struct Shape {
 };
 const Shape kShapes[] = {{8, 1}, {8, 2}, {16, 1}, {16, 2}};
 
-class WavSox : public ::testing::Test {
+class WavSox : public testenv::HostFolderTest {
 protected:
-    void SetUp() override {
-        ioenv::Start();
-        root_ = dir_.path() + "/";
-        ioenv::MountHost("PC:", root_.c_str(), 2);
-    }
-    void TearDown() override { ioenv::Stop(); }
-
     std::string Tone(const std::string& name, const Shape& s, double seconds = 0.2, double level = 0.5) {
         const std::string path = dir_ / name;
         const std::string cmd = std::string(SOX_PATH) + " -n -r 22050 -b " + std::to_string(s.bits) + " -c " +
@@ -57,9 +50,6 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return path;
     }
-
-    ioenv::TempDir dir_;
-    std::string root_;
 };
 
 TEST_F(WavSox, FilesSoxMakesLoadByTheHeaderRule) {
