@@ -435,8 +435,14 @@ uint16_t Pack(const Target& t, uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
 }
 
+// Screen positions far outside any target (or not numbers) are not drawn.
+bool Drawable(const Vertex& v) {
+    constexpr float kLimit = 1e6f;
+    return std::fabs(v.x) < kLimit && std::fabs(v.y) < kLimit;
+}
+
 void DrawTriangle(const Target& t, const State& s, const Vertex& a, const Vertex& b, const Vertex& c) {
-    if (!t.pixels) return;
+    if (!t.pixels || !Drawable(a) || !Drawable(b) || !Drawable(c)) return;
     const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (!(std::fabs(area) > 1e-12f)) return;
     Planes pl{};
@@ -471,13 +477,13 @@ void DrawTriangle(const Target& t, const State& s, const Vertex& a, const Vertex
 }
 
 void DrawLine(const Target& t, const State& s, const Vertex& a, const Vertex& b) {
-    if (!t.pixels) return;
+    if (!t.pixels || !Drawable(a) || !Drawable(b)) return;
     if (t.z && t.z_bytes == 4) Line<uint32_t>(t, s, a, b);
     else Line<uint16_t>(t, s, a, b);
 }
 
 void DrawPoint(const Target& t, const State& s, const Vertex& a) {
-    if (!t.pixels) return;
+    if (!t.pixels || !Drawable(a)) return;
     State zs = s;
     if (!s.z_enable) zs.z_func = kAlways;
     Ctx c = MakeCtx(t, zs);

@@ -1,6 +1,7 @@
 // The software rasterizer on its own: perspective, filtering, Z depths and pixel formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,6 +147,18 @@ TEST(Raster, FlatTakesTheFirstVertexAndGouraudBlends) {
             EXPECT_NEAR(mid & 31, 15, 2);
         }
     }
+}
+
+TEST(Raster, WildScreenPositionsDrawNothing) {
+    Canvas c(8, 8);
+    State s;
+    const float nan = std::nanf("");
+    const Vertex ok = V(1, 1, 0, 1, 0, 0), wild = V(3e9f, 4, 0, 1, 0, 0), odd = V(nan, 2, 0, 1, 0, 0);
+    DrawTriangle(c.t, s, ok, wild, V(1, 7, 0, 1, 0, 0));
+    DrawTriangle(c.t, s, ok, odd, V(7, 7, 0, 1, 0, 0));
+    DrawLine(c.t, s, ok, wild);
+    DrawPoint(c.t, s, odd);
+    for (uint16_t p : c.pixels) EXPECT_EQ(p, 0);
 }
 
 TEST(Raster, PacksBothSixteenBitFormats) {
