@@ -357,6 +357,8 @@ TEST(AudioFormat, RatesAndConversions) {
     EXPECT_EQ(AUD_MsToBytes(&packed, 10000), 110250u);
     EXPECT_EQ(AUD_MsToBytes(&packed, 333), 3671u);
     EXPECT_EQ(AUD_BytesToMs(&packed, 33075), 3000);
+    AudFormat none{};
+    EXPECT_EQ(AUD_BytesToMs(&none, 100), 0);  // no rate: no division by zero
 }
 
 class SampleLoad : public testenv::HostFolderTest {

@@ -229,6 +229,14 @@ TEST_F(Streams, ClosingTheCursorWaitsForItsBackgroundRead) {
     EXPECT_EQ(IO_AsyncResultWord(h), 1000);  // the read is over before the buffers can go
     STM_Free(stream_);
     stream_ = nullptr;
+    g_fs.reader.join();
+
+    // Freeing the stream with the cursor still open waits the same way.
+    Make({4096});
+    ASSERT_EQ(STM_StartAsync(w_, h, 500), IO_ASYNC_BUSY);
+    STM_Free(stream_);
+    stream_ = nullptr;
+    EXPECT_EQ(IO_AsyncResultWord(h), 500);
     IO_Close(h);
 }
 
