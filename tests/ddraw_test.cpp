@@ -41,6 +41,28 @@ struct DD {
         EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), want);
         return s;
     }
+    IDirectDrawSurface* MakeZ(DWORD w, DWORD h, DWORD caps) {
+        DDSURFACEDESC zd{};
+        zd.dwSize = sizeof zd;
+        zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+        zd.dwWidth = w;
+        zd.dwHeight = h;
+        zd.dwZBufferBitDepth = 16;
+        zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | caps;
+        IDirectDrawSurface* z = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&zd, &z, nullptr), DD_OK);
+        return z;
+    }
+    IDirectDrawSurface* MakeChain() {
+        DDSURFACEDESC fd{};
+        fd.dwSize = sizeof fd;
+        fd.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        fd.dwBackBufferCount = 1;
+        fd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        IDirectDrawSurface* front = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&fd, &front, nullptr), DD_OK);
+        return front;
+    }
     DWORD FreeTexMem() {
         DDSCAPS caps{DDSCAPS_TEXTURE};
         DWORD total = 0, free = 0;
@@ -159,15 +181,8 @@ TEST(DDrawBlt, StretchKeyAndFast) {
     EXPECT_EQ(Pixel(dst, 4, 4), 0xFC00);
     EXPECT_EQ(dst->BltFast(7, 7, src, nullptr, 0), DDERR_INVALIDRECT);
     // Z surfaces copy between each other
-    DDSURFACEDESC zd{};
-    zd.dwSize = sizeof zd;
-    zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-    zd.dwWidth = zd.dwHeight = 4;
-    zd.dwZBufferBitDepth = 16;
-    zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY;
-    IDirectDrawSurface *z1 = nullptr, *z2 = nullptr;
-    ASSERT_EQ(d.dd->CreateSurface(&zd, &z1, nullptr), DD_OK);
-    ASSERT_EQ(d.dd->CreateSurface(&zd, &z2, nullptr), DD_OK);
+    IDirectDrawSurface *z1 = d.MakeZ(4, 4, DDSCAPS_SYSTEMMEMORY), *z2 = d.MakeZ(4, 4, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_TRUE(z1 && z2);
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = 0x1234;
@@ -218,15 +233,8 @@ TEST(DDrawMemory, FrameSurfacesLeaveTextureMemory) {
     DD d;
     const DWORD start = d.FreeTexMem();
     IDirectDrawSurface* back = d.Make(640, 400, DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN);
-    DDSURFACEDESC zd{};
-    zd.dwSize = sizeof zd;
-    zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-    zd.dwWidth = 640;
-    zd.dwHeight = 400;
-    zd.dwZBufferBitDepth = 16;
-    zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-    IDirectDrawSurface* z = nullptr;
-    ASSERT_EQ(d.dd->CreateSurface(&zd, &z, nullptr), DD_OK);
+    IDirectDrawSurface* z = d.MakeZ(640, 400, DDSCAPS_VIDEOMEMORY);
+    ASSERT_NE(z, nullptr);
     ASSERT_EQ(back->AddAttachedSurface(z), DD_OK);
     const DWORD after_frame = d.FreeTexMem();
     EXPECT_LT(after_frame, start);
@@ -313,13 +321,8 @@ TEST(DDrawModes, NormalLevelRestoresTheDesktopAndTextGoesIntoSurfaces) {
     d.dd->GetDisplayMode(&now);
     EXPECT_EQ(now.dwWidth, 640u);
     // a flip chain shows its back buffer in the window
-    DDSURFACEDESC fd{};
-    fd.dwSize = sizeof fd;
-    fd.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    fd.dwBackBufferCount = 1;
-    fd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-    IDirectDrawSurface *front = nullptr, *back = nullptr;
-    ASSERT_EQ(d.dd->CreateSurface(&fd, &front, nullptr), DD_OK);
+    IDirectDrawSurface *front = d.MakeChain(), *back = nullptr;
+    ASSERT_NE(front, nullptr);
     DDSCAPS bc{DDSCAPS_BACKBUFFER};
     ASSERT_EQ(front->GetAttachedSurface(&bc, &back), DD_OK);
     Fill(back, nullptr, 0x801F);
@@ -603,6 +606,24 @@ TEST(DDrawText, FrameRateCounterText) {
     s->Unlock(desc.lpSurface);
     EXPECT_GT(yellow, 200);
     s->Release();
+}
+
+TEST(DDrawMemory, FullScreenFrameAndBackSaveLeaveTextureMemory) {
+    DD d;
+    HWND wnd = MakeWindow();
+    ASSERT_EQ(d.dd->SetCooperativeLevel(wnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(d.dd->SetDisplayMode(640, 400, 16, 0, 0), DD_OK);
+    IDirectDrawSurface* front = d.MakeChain();
+    ASSERT_NE(front, nullptr);
+    IDirectDrawSurface* z = d.MakeZ(640, 400, DDSCAPS_VIDEOMEMORY);
+    ASSERT_NE(z, nullptr);
+    IDirectDrawSurface* save = d.Make(640, 400, DDSCAPS_OFFSCREENPLAIN);
+    EXPECT_GT(d.FreeTexMem(), 0x1ec000u);
+    save->Release();
+    z->Release();
+    front->Release();
+    d.dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    DestroyWindow(wnd);
 }
 
 }  // namespace
