@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/io_env.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -295,3 +297,47 @@ TEST(DsSetUp, FailuresGiveTheInitialisationCode) {
 }
 
 }  // namespace
+
+// Everything on its own threads: the mixer's clock moves the cursors and the
+// timer thread refills, while the main thread starts and stops voices.
+TEST(DsRealTime, VoicesPlayOutAndStopWhileTheThreadsRun) {
+    ioenv::Start();
+    ASSERT_EQ(TM_SetUp(), ENG_OK);
+    ASSERT_EQ(AUD_SetUp(nullptr), ENG_OK);
+    ASSERT_NE(AUD_AddDriver(ds_driver), nullptr);
+    AudDevice* device = AUD_OpenDevice(-1);
+    ASSERT_NE(device, nullptr);
+    AudFormat f{AUDF_FROM_RIFF, AUD_TYPE_PCM, 22050, 1, 2, 44100};
+    AUD_CopyFormat(device, &f);
+    ASSERT_EQ(AUD_SetDeviceFormat(device, &f), ENG_OK);
+    ASSERT_EQ(AUD_AllocVoices(device, 6), 6u);
+    AudSample* shortest = AUD_NewBuffer(2205, MEMF_CLEAR);  // 50 ms
+    AudSample* looped = AUD_NewBuffer(8820, MEMF_CLEAR);
+    g_ends = 0;
+
+    AudVoice* v = AUD_GetVoice(device, 5);
+    AUD_SetSample(v, shortest);
+    v->on_end = CountEnd;
+    ASSERT_EQ(AUD_PlayVoice(v), ENG_OK);
+    // Ended by the refill on the timer thread; the handler waits for the audio task.
+    EXPECT_TRUE(testenv::WaitFor([&] {
+        audio_task.callback(&audio_task);
+        return g_ends == 1;
+    }));
+    EXPECT_FALSE(v->flags & AUDV_PLAYING);
+
+    for (int i = 0; i < 200; ++i) {
+        AudVoice* e = AUD_FindVoice(device, 1);
+        AUD_StopVoice(e);
+        AUD_SetSample(e, i % 2 ? looped : shortest);
+        e->loops = i % 3 == 0 ? -1 : 0;
+        AUD_PlayVoice(e);
+        if (i % 7 == 0) AUD_StopGroup(device, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    AUD_ShutDown();
+    AUD_FreeBuffer(shortest);
+    AUD_FreeBuffer(looped);
+    TM_ShutDown();
+    ioenv::Stop();
+}
