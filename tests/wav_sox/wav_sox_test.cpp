@@ -146,3 +146,23 @@ TEST_F(WavSox, MixedToneHasItsLevelAndPitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same through SDL's audio device, with SDL's file-writing driver standing in for sound hardware.
+TEST_F(WavSox, ToneThroughTheSdlDevice) {
+    wavwrite::Wave wave;
+    std::string error;
+    ASSERT_TRUE(wavwrite::Parse(ioenv::ReadFile(Tone("tone.wav", {16, 1}, 0.6, 0.5)), &wave, &error));
+    const std::string game = dir_ / "game.wav";
+    ioenv::WriteFile(game, wavwrite::GameFile(wave));
+    const std::string raw = dir_ / "device.raw";
+    const std::string play = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw + " " + WAVPLAY_PATH + " -v 8192 " + game +
+                             " 2>/dev/null";
+    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    const std::string stat = Output(std::string(SOX_PATH) + " -t raw -r 22050 -b 16 -e signed -c 1 " + raw + " -n stat");
+    EXPECT_NEAR(Field(stat, "Maximum amplitude:"), 0.5 * 0.31623, 0.01) << stat;
+    EXPECT_NEAR(Field(stat, "Rough   frequency:"), 440, 440 * 0.03) << stat;
+}
+
+}  // namespace
