@@ -802,7 +802,9 @@ using namespace sysapi;
 
 HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
     if (!callback) return DDERR_INVALIDPARAMS;
-    for (const MachineDevice& dev : CurrentMachine().devices) {
+    // a copy: the callbacks open DirectDraw objects, which read the machine again
+    const std::vector<MachineDevice> devices = CurrentMachine().devices;
+    for (const MachineDevice& dev : devices) {
         GUID guid = dev.guid;
         char name[64], description[128];
         std::memcpy(name, dev.name, sizeof name);
