@@ -750,4 +750,56 @@ TEST_F(BigScene, LitCubeThroughTheEnginesProjection) {
     EXPECT_EQ(At(2, 2) & 0x7FFF, 0);
 }
 
+ULONG Refs(IUnknown* u) {
+    u->AddRef();
+    return u->Release();
+}
+
+TEST(Direct3DObjects, ReferenceCountsKeepWhatIsInUse) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.dwWidth = d.dwHeight = 8;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface* plain = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &plain, nullptr), DD_OK);
+    void* p = nullptr;
+    EXPECT_EQ(plain->QueryInterface(IID_IDirect3DHALDevice, &p), DDERR_INVALIDCAPS);  // not a 3D target
+    d.ddsCaps.dwCaps = DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface* target = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &target, nullptr), DD_OK);
+    EXPECT_EQ(Refs(dd), 3u);  // each surface holds its DirectDraw object
+    IDirectDrawSurface2* s2 = nullptr;
+    ASSERT_EQ(target->QueryInterface(IID_IDirectDrawSurface2, reinterpret_cast<void**>(&s2)), S_OK);
+    EXPECT_EQ(Refs(target), 2u);
+    IDirect3DDevice* dev = nullptr;
+    ASSERT_EQ(target->QueryInterface(IID_IDirect3DRGBDevice, reinterpret_cast<void**>(&dev)), S_OK);
+    EXPECT_EQ(Refs(target), 3u);  // the device holds its target
+    IDirect3D* d3d = nullptr;
+    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&d3d)), S_OK);
+    IDirect3DViewport* vp = nullptr;
+    ASSERT_EQ(d3d->CreateViewport(&vp, nullptr), D3D_OK);
+    ASSERT_EQ(dev->AddViewport(vp), D3D_OK);
+    EXPECT_EQ(dev->AddViewport(vp), DDERR_INVALIDPARAMS);
+    D3DVIEWPORT bad{sizeof(D3DVIEWPORT), 0, 0, 0, 8, 4, 4, 1, 1, 0, 0};
+    EXPECT_EQ(vp->SetViewport(&bad), DDERR_INVALIDPARAMS);
+    D3DVIEWPORT got{};
+    EXPECT_EQ(vp->GetViewport(&got), D3DERR_SETVIEWPORTDATA_FAILED);
+    // let go of everything in an unhelpful order; what is still used stays alive
+    dd->Release();
+    d3d->Release();
+    target->Release();
+    s2->Release();
+    EXPECT_EQ(vp->Release(), 1u);  // the device keeps it
+    D3DRECT r{0, 0, 8, 8};
+    D3DVIEWPORT ok{sizeof(D3DVIEWPORT), 0, 0, 8, 8, 4, 4, 1, 1, 0, 0};
+    EXPECT_EQ(vp->SetViewport(&ok), D3D_OK);
+    EXPECT_EQ(vp->Clear(1, &r, D3DCLEAR_TARGET), D3D_OK);
+    EXPECT_EQ(dev->Release(), 0u);
+    EXPECT_EQ(plain->Release(), 0u);
+}
+
 }  // namespace
