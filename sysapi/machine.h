@@ -49,8 +49,8 @@ bool ParseMachine(const std::string& text, Machine* out, std::string* error);
 // x1r5g5b5 16-bit modes 320x200, 320x240, 512x384, 640x400, 640x480, 800x600 and 1024x768,
 // blits with stretch, colour fill and keys in driver and emulation (the emulation also
 // system-to-video, video-to-system and system-to-system), and two Direct3D drivers:
-// "Direct3D HAL" (hardware: perspective, bilinear, dither, 16-bit rendering, 16-bit Z) and
-// "RGB Emulation" (software: perspective, dither, 8- and 16-bit rendering, 16-bit Z).
+// "Hardware 3D" (hardware: perspective, bilinear, dither, 16-bit rendering, 16-bit Z) and
+// "Software 3D" (software: perspective, dither, 8- and 16-bit rendering, 16-bit Z).
 Machine DefaultMachine();
 // Reads a description file; the default (with error set) when it cannot be read or is refused.
 Machine LoadMachine(const char* path);
