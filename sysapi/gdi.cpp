@@ -15,9 +15,12 @@ struct Font {
     int height;
 };
 
+// Every context starts with this one; it cannot be deleted.
+Font g_default_font{16};
+
 struct DeviceContext {
     sysapi::SurfaceObject* surface;  // null for the screen
-    Font* font = nullptr;
+    Font* font = &g_default_font;
     COLORREF text = 0;
     COLORREF back = 0xFFFFFF;
     int bk_mode = OPAQUE;
@@ -78,7 +81,7 @@ DeviceContext* AsDC(HDC dc) {
 
 // Cell geometry: the 5 x 7 glyph scaled by s down and by about two thirds of s across,
 // in a cell of 6 columns and 8 rows, close to a proportional face of that height.
-int Scale(const DeviceContext* dc) { return std::max(1, (dc->font ? dc->font->height : 16) / 8); }
+int Scale(const DeviceContext* dc) { return std::max(1, dc->font->height / 8); }
 int ScaleX(const DeviceContext* dc) { return std::max(1, (2 * Scale(dc) + 1) / 3); }
 
 uint16_t Colour(const sysapi::SurfaceObject* s, COLORREF c) {
@@ -126,20 +129,24 @@ HFONT CreateFontA(int height, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DW
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     DeviceContext* dc = AsDC(h);
     if (!dc || !object) return nullptr;
-    if (!g_fonts.count(object)) return nullptr;
+    auto* font = reinterpret_cast<Font*>(object);
+    if (font != &g_default_font && !g_fonts.count(object)) return nullptr;
     HGDIOBJ old = reinterpret_cast<HGDIOBJ>(dc->font);
-    dc->font = reinterpret_cast<Font*>(object);
-    // the stock font stands behind a context that had none
-    return old ? old : object;
+    dc->font = font;
+    return old;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    auto* font = reinterpret_cast<Font*>(object);
+    if (font == &g_default_font) return TRUE;
     if (!g_fonts.erase(object)) return FALSE;
+    // contexts still holding it fall back to the default font
+    if (g_screen.font == font) g_screen.font = &g_default_font;
     for (const void* p : g_dcs) {
         auto* dc = const_cast<DeviceContext*>(static_cast<const DeviceContext*>(p));
-        if (dc->font == reinterpret_cast<Font*>(object)) dc->font = nullptr;
+        if (dc->font == font) dc->font = &g_default_font;
     }
-    delete reinterpret_cast<Font*>(object);
+    delete font;
     return TRUE;
 }
 

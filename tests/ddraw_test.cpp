@@ -580,8 +580,15 @@ TEST(DDrawText, FrameRateCounterText) {
     RECT r{0, 0, ext.cx, ext.cy};
     ASSERT_TRUE(ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, text, static_cast<UINT>(std::strlen(text)), nullptr));
     ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    // deleting a font that a context still holds leaves that context usable
+    screen = GetDC(nullptr);
+    SelectObject(screen, font);
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_FALSE(DeleteObject(font));
+    SIZE after{};
+    EXPECT_TRUE(GetTextExtentPoint32A(screen, "0", 1, &after));
+    EXPECT_GT(after.cy, 0);
+    ReleaseDC(nullptr, screen);
     // the picture, for the eye
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
