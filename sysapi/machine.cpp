@@ -161,7 +161,7 @@ Machine DefaultMachine() {
     const DWORD sizes[][2] = {{320, 200}, {320, 240}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
     for (auto& s : sizes) dev.modes.push_back({s[0], s[1], 16});
     dev.drivers.push_back(MakeDriver(0, "Hardware 3D", true, DDBD_16, DDBD_16, true, true, true));
-    dev.drivers.push_back(MakeDriver(1, "Software 3D", false, DDBD_8 | DDBD_16, DDBD_16, true, false, true));
+    dev.drivers.push_back(MakeDriver(1, "Software 3D", false, DDBD_16, DDBD_16, true, false, true));
     m.devices.push_back(dev);
     return m;
 }

@@ -50,7 +50,9 @@ bool ParseMachine(const std::string& text, Machine* out, std::string* error);
 // blits with stretch, colour fill and keys in driver and emulation (the emulation also
 // system-to-video, video-to-system and system-to-system), and two Direct3D drivers:
 // "Hardware 3D" (hardware: perspective, bilinear, dither, 16-bit rendering, 16-bit Z) and
-// "Software 3D" (software: perspective, dither, 8- and 16-bit rendering, 16-bit Z).
+// "Software 3D" (software: perspective, dither, 16-bit rendering, 16-bit Z).
+// The rasterizer draws into 16-bit targets only; a driver claiming 8-bit rendering in a
+// description file gets no device on an 8-bit surface.
 Machine DefaultMachine();
 // Reads a description file; the default (with error set) when it cannot be read or is refused.
 Machine LoadMachine(const char* path);
