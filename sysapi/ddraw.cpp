@@ -216,7 +216,7 @@ SurfaceObject::~SurfaceObject() {
     if (back) back->Release();
     if (zbuffer) zbuffer->Release();
     if (owner) {
-        owner->video_used -= video_bytes;
+        owner->VideoUsed() -= video_bytes;
         auto& list = owner->surfaces;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         owner->Release();
@@ -530,6 +530,15 @@ HRESULT SurfaceObject::PageUnlock(DWORD) {
 
 // ---- the DirectDraw object ----
 
+DWORD& DDrawObject::VideoUsed() {
+    // never destroyed: surfaces released during exit still give their memory back
+    static auto* used = new std::vector<std::pair<GUID, DWORD>>;
+    for (auto& u : *used)
+        if (u.first == device.guid) return u.second;
+    used->push_back({device.guid, 0});
+    return used->back().second;
+}
+
 DDrawObject::~DDrawObject() {
     if (mode_set) g_mode = DesktopMode();
     g_ddraws.erase(std::remove(g_ddraws.begin(), g_ddraws.end(), this), g_ddraws.end());
@@ -634,7 +643,7 @@ HRESULT DDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* ou
     auto place = [&](DWORD want, DWORD* placed, LONG* pitch, DWORD* cost) -> HRESULT {
         const LONG video_pitch = ((row + 31) & ~31) + 64;
         const DWORD video_cost = static_cast<DWORD>(video_pitch) * h;
-        const DWORD free_bytes = device.video_memory - std::min(device.video_memory, video_used);
+        const DWORD free_bytes = VideoFree();
         bool video = false;
         if (want & DDSCAPS_VIDEOMEMORY) {
             if (video_cost > free_bytes) return DDERR_OUTOFVIDEOMEMORY;
@@ -661,7 +670,7 @@ HRESULT DDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* ou
         s->video_bytes = cost;
         s->memory.assign(static_cast<size_t>(pitch) * h, 0);
         s->texture.surface = s;
-        video_used += cost;
+        VideoUsed() += cost;
         surfaces.push_back(s);
         return s;
     };
@@ -672,7 +681,7 @@ HRESULT DDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* ou
         pitch = row;
         if (chain) {
             const DWORD chain_cost = static_cast<DWORD>(row) * h * 2;
-            if (chain_cost > device.video_memory - std::min(device.video_memory, video_used))
+            if (chain_cost > VideoFree())
                 return DDERR_OUTOFVIDEOMEMORY;
             cost = chain_cost / 2;
         }
@@ -717,7 +726,7 @@ HRESULT DDrawObject::EnumDisplayModes(DWORD, LPDDSURFACEDESC filter, LPVOID cont
 
 HRESULT DDrawObject::GetCaps(LPDDCAPS driver, LPDDCAPS emulation) {
     if (!driver && !emulation) return DDERR_INVALIDPARAMS;
-    const DWORD free_bytes = device.video_memory - std::min(device.video_memory, video_used);
+    const DWORD free_bytes = VideoFree();
     if (driver) {
         *driver = device.caps;
         driver->dwSize = sizeof(DDCAPS);
@@ -792,7 +801,7 @@ HRESULT DDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD,
 HRESULT DDrawObject::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD free) {
     if (!caps) return DDERR_INVALIDPARAMS;
     if (total) *total = device.video_memory;
-    if (free) *free = device.video_memory - std::min(device.video_memory, video_used);
+    if (free) *free = VideoFree();
     return DD_OK;
 }
 

@@ -1,6 +1,7 @@
 // Internal to sysapi: the objects behind the DirectDraw interfaces, shared with
 // Direct3D (render targets, textures) and GDI (surface device contexts).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -111,7 +112,8 @@ struct DDrawObject final : IDirectDraw2 {
     bool exclusive = false;
     HWND window = nullptr;
     bool mode_set = false;  // this object changed the display mode
-    DWORD video_used = 0;
+    DWORD& VideoUsed();  // shared by every DirectDraw object on the same card
+    DWORD VideoFree() { return device.video_memory - std::min(device.video_memory, VideoUsed()); }
     std::vector<SurfaceObject*> surfaces;  // every live surface made here (not owned)
 
     HRESULT QueryInterface(REFIID riid, void** out) override;

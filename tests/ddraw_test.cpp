@@ -243,6 +243,10 @@ TEST(DDrawMemory, FrameSurfacesLeaveTextureMemory) {
     EXPECT_LT(d.FreeTexMem(), after_frame);
     save->Release();
     EXPECT_EQ(d.FreeTexMem(), after_frame);
+    {
+        DD other;  // a second object on the same card sees the same memory
+        EXPECT_EQ(other.FreeTexMem(), after_frame);
+    }
     // asking for more video memory than is left fails; without a place it falls back to system memory
     d.Make(4000, 4000, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY, nullptr, DDERR_OUTOFVIDEOMEMORY);
     IDirectDrawSurface* big = d.Make(2000, 2000, DDSCAPS_OFFSCREENPLAIN);
