@@ -176,6 +176,20 @@ using LPDDBLTFX = DDBLTFX*;
 #define DDBD_24 0x00000200u
 #define DDBD_32 0x00000100u
 
+// The bit-depth flag of a depth in bits; 0 for a depth that has none.
+inline DWORD DDBD_FromDepth(DWORD bits) {
+    switch (bits) {
+        case 1: return DDBD_1;
+        case 2: return DDBD_2;
+        case 4: return DDBD_4;
+        case 8: return DDBD_8;
+        case 16: return DDBD_16;
+        case 24: return DDBD_24;
+        case 32: return DDBD_32;
+        default: return 0;
+    }
+}
+
 // Cooperative levels
 #define DDSCL_FULLSCREEN 0x00000001u
 #define DDSCL_ALLOWREBOOT 0x00000002u

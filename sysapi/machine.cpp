@@ -34,19 +34,6 @@ void CopyName(char* dst, size_t size, const std::string& src) {
     std::snprintf(dst, size, "%s", src.c_str());
 }
 
-DWORD DepthBit(DWORD bits) {
-    switch (bits) {
-        case 1: return DDBD_1;
-        case 2: return DDBD_2;
-        case 4: return DDBD_4;
-        case 8: return DDBD_8;
-        case 16: return DDBD_16;
-        case 24: return DDBD_24;
-        case 32: return DDBD_32;
-        default: return 0;
-    }
-}
-
 D3DDEVICEDESC MakeDeviceDesc(DWORD render_depths, DWORD z_depths, bool perspective, bool bilinear,
                              bool dither) {
     D3DDEVICEDESC d{};
@@ -144,8 +131,8 @@ bool ParseDepths(const std::string& s, DWORD* out) {
     std::string item;
     while (std::getline(in, item, ',')) {
         DWORD bits = 0;
-        if (!ParseUnsigned(item, 32, &bits) || DepthBit(bits) == 0) return false;
-        *out |= DepthBit(bits);
+        if (!ParseUnsigned(item, 32, &bits) || DDBD_FromDepth(bits) == 0) return false;
+        *out |= DDBD_FromDepth(bits);
     }
     return *out != 0;
 }

@@ -299,18 +299,7 @@ void DX_ReadDrivers(DxDriverList* drivers, IDirect3D* d3d) {
     if (d3d && DX_Failed(d3d->EnumDevices(DX_DriverCallback, drivers))) DX_ReportError("Enumeration of drivers failed.");
 }
 
-uint32_t DX_DepthToDDBD(uint32_t depth) {
-    switch (depth) {
-        case 1: return DDBD_1;
-        case 2: return DDBD_2;
-        case 4: return DDBD_4;
-        case 8: return DDBD_8;
-        case 16: return DDBD_16;
-        case 24: return DDBD_24;
-        case 32: return DDBD_32;
-        default: return 0;
-    }
-}
+uint32_t DX_DepthToDDBD(uint32_t depth) { return DDBD_FromDepth(depth); }
 
 uint32_t DX_ChooseDriver(DxDriverList* drivers, uint32_t depth, uint32_t mono, uint32_t software) {
     const uint32_t d = DX_DepthToDDBD(depth);
