@@ -315,7 +315,7 @@ TEST_F(GamepadTest, PortsFollowTheStickAndTheNameIsCut) {
 }
 
 TEST_F(GamepadTest, AxesGivePairsOutsideTheDeadZoneAndButtonsTheirBits) {
-    int s;
+    int s = -1;
     InpDevice* d = Stick("Pad", 6, 4, 1, &s);
     ASSERT_NE(d, nullptr);
     uint32_t* stick = Values(d, INP_PORT_STICK_XYZ);
@@ -382,7 +382,7 @@ TEST_F(GamepadTest, TheCentreAndDeadZoneComeFromTheReadingAtOpening) {
 }
 
 TEST_F(GamepadTest, AnUnpluggedStickStopsItsPadAndComesBackUnderItsUnit) {
-    int s;
+    int s = -1;
     InpDevice* d = Stick("Unplugged", 2, 2, 0, &s);
     ASSERT_NE(d, nullptr);
     Pad* pad = GPAD_New();
