@@ -202,22 +202,22 @@ const MemRegion* FindRegion(const void* address) {
     return nullptr;
 }
 
-void SysRelease(const MemRegionSpec* spec) {
-    for (; spec->size != 0; ++spec)
-        if (spec->heap == 1) std::free(reinterpret_cast<void*>(spec->start));
+void SysRelease(const MemRegionSpec* entry) {
+    for (; entry->size != 0; ++entry)
+        if (entry->heap == 1) std::free(reinterpret_cast<void*>(entry->start));
 }
 
-EngineResult AddRegions(const MemRegionSpec* spec, uint32_t flag_bits) {
-    if (!spec) return ENG_OK;
-    for (; spec->size != 0; ++spec) {
+EngineResult AddRegions(const MemRegionSpec* entry, uint32_t flag_bits) {
+    if (!entry) return ENG_OK;
+    for (; entry->size != 0; ++entry) {
         if (g_mem.region_count >= MEM_MAX_REGIONS) {
             // Only memory the system provider took goes back to the runtime heap.
-            if (flag_bits & kRegionSystem) SysRelease(spec);
+            if (flag_bits & kRegionSystem) SysRelease(entry);
             return ENG_ERR_TOO_MANY_REGIONS;
         }
-        auto* start = reinterpret_cast<uint8_t*>(spec->start);
-        g_mem.regions[g_mem.region_count++] = {static_cast<uint32_t>(spec->heap & 0xFF) | flag_bits, start,
-                                               start + spec->size - 1};
+        auto* start = reinterpret_cast<uint8_t*>(entry->start);
+        g_mem.regions[g_mem.region_count++] = {static_cast<uint32_t>(entry->heap & 0xFF) | flag_bits, start,
+                                               start + entry->size - 1};
     }
     return ENG_OK;
 }
