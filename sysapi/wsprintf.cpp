@@ -28,30 +28,30 @@ int wsprintfA(LPSTR out, LPCSTR format, ...) {
         }
         // One conversion: %[flags][width][.precision][l|h]type, rebuilt for snprintf.
         const char* start = p++;
-        char spec[32];
+        char conv[32];
         size_t sl = 0;
-        spec[sl++] = '%';
+        conv[sl++] = '%';
         while (*p == '-' || *p == '0' || *p == '#') {
-            if (sl < 8) spec[sl++] = *p;
+            if (sl < 8) conv[sl++] = *p;
             ++p;
         }
         auto digits = [&] {
             while (*p >= '0' && *p <= '9') {
-                if (sl < 24) spec[sl++] = *p;
+                if (sl < 24) conv[sl++] = *p;
                 ++p;
             }
         };
         digits();
         if (*p == '.') {
-            spec[sl++] = *p++;
+            conv[sl++] = *p++;
             digits();
         }
         if (*p == 'l' || *p == 'h') ++p;  // LONG and SHORT arguments arrive as int
         const char type = *p;
         char buf[kMaxOut];
         int len = -1;
-        spec[sl++] = type;
-        spec[sl] = '\0';
+        conv[sl++] = type;
+        conv[sl] = '\0';
         switch (type) {
             case 'd':
             case 'i':
@@ -59,11 +59,11 @@ int wsprintfA(LPSTR out, LPCSTR format, ...) {
             case 'x':
             case 'X':
             case 'c':
-                len = std::snprintf(buf, sizeof buf, spec, va_arg(ap, int));
+                len = std::snprintf(buf, sizeof buf, conv, va_arg(ap, int));
                 break;
             case 's': {
                 const char* s = va_arg(ap, const char*);
-                len = std::snprintf(buf, sizeof buf, spec, s ? s : "(null)");
+                len = std::snprintf(buf, sizeof buf, conv, s ? s : "(null)");
                 break;
             }
             case '%':
