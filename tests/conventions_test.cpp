@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform/lists.h"
+#include "engine/platform/memory.h"
 #include "engine/platform/mono.h"
 #include "engine/platform/strings.h"
 #include "engine/platform/tags.h"
@@ -115,6 +116,45 @@ TEST(List, RemoveSelfLinksAndIsRepeatable) {
     EXPECT_EQ(LST_IterFirst(&head, &it), &a.node);
     EXPECT_EQ(LST_IterNext(&it), nullptr);
     EXPECT_EQ(LST_IterNext(&it), nullptr);
+}
+
+TEST(List, DataNodesOwnTheirBlocksAndGiveEverythingBack) {
+    alignas(16) static uint8_t area[4096];
+    MemRegionSpec regions[] = {{1, reinterpret_cast<uintptr_t>(area), sizeof area}, {0, 0, 0}};
+    const TagWord opts[] = {0x1000500, TAG_Ptr(regions), 0};
+    ASSERT_EQ(MEM_SetUp(opts), ENG_OK);
+    const size_t all = MEM_GetFree(0);
+
+    ListNode head;
+    LST_InitList(&head);
+    ListDataNode* a = LST_AddDataNode(&head, 100, 1);
+    ListDataNode* b = LST_AddDataNode(&head, 40, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->size, 100u);
+    ASSERT_NE(a->block, nullptr);
+    EXPECT_GE(MEM_BlockSize(a->block), 100u);
+    EXPECT_EQ(LST_Next(&head), &a->node);  // appended at the tail
+    EXPECT_EQ(LST_Next(&a->node), &b->node);
+
+    // No room for the block: the new node is unlinked and freed again.
+    const size_t before = MEM_GetFree(0);
+    EXPECT_EQ(LST_AddDataNode(&head, 8192, 1), nullptr);
+    EXPECT_EQ(LST_Count(&head), 2u);
+    EXPECT_EQ(MEM_GetFree(0), before);
+
+    ListDataNode* c = LST_NewDataNode(1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(LST_IsLinked(&c->node));
+    EXPECT_EQ(c->block, nullptr);
+    EXPECT_EQ(LST_AllocData(c, 8192, 1), nullptr);
+    EXPECT_EQ(c->size, 8192u);  // kept even when the block cannot be had
+    LST_FreeDataNode(c);
+
+    LST_FreeDataNodes(&head);
+    EXPECT_TRUE(LST_IsEmpty(&head));
+    EXPECT_EQ(MEM_GetFree(0), all);
+    MEM_ShutDown();
 }
 
 TEST(Strings, CaseFoldingAndSignedCharacters) {
