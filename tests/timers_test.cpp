@@ -3,10 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "engine/platform/timers.h"
 #include "sysapi/win_kernel.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -167,6 +170,25 @@ TEST_F(Timers, LockedTaskListIsNotRun) {
     EXPECT_EQ(p.runs.load(), 1);
     TSK_Remove(&p.task);
     EXPECT_TRUE(LST_IsEmpty(&TM_TaskList()->head));
+}
+
+TEST_F(Timers, BusyTaskListIsSkippedNotWaitedFor) {
+    Probe p;
+    InitProbe(&p);
+    Timer a = MakeTimer(1000, 0);
+    TM_AddTask(&a, &p.task);
+    ASSERT_NE(TM_TaskList()->guard, nullptr);
+    std::optional<testenv::HeldElsewhere> busy;
+    busy.emplace(*TM_TaskList()->guard);
+    auto run = std::async(std::launch::async, [] { TSK_RunList(TM_TaskList()); });
+    const bool returned = run.wait_for(5s) == std::future_status::ready;
+    busy.reset();  // lets a blocked run finish before the verdict
+    run.wait();
+    EXPECT_TRUE(returned) << "the run waited for the list";
+    EXPECT_EQ(p.runs.load(), 0);
+    TSK_RunList(TM_TaskList());
+    EXPECT_EQ(p.runs.load(), 1);
+    TSK_Remove(&p.task);
 }
 
 // A task that lingers inside the timer thread's walk.
