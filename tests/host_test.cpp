@@ -369,6 +369,44 @@ TEST(HostWinMain, RunsTheProgramInItsWindow) {
     sysapi_test::ResetMessages();
 }
 
+TEST(HostWinMain, CloseBoxEndsAPumpingMain) {
+    setenv("QM_NO_MSGBOX", "1", 1);
+    testapp::Reset();
+    static bool s_destroyed;
+    s_destroyed = false;
+    int passes = 0;
+    testapp::main_fn = [&](int, char**) {
+        EXPECT_EQ(HOST_SetUp(kNoTags), ENG_OK);
+        MsgHandler h;
+        HOST_InitMsgHandler(&h);
+        h.message = WM_DESTROY;
+        h.callback = [](MsgHandler*, HostMessage* m) -> uint32_t {
+            s_destroyed = m->window == HOST_GetWindow();
+            return 0;
+        };
+        HOST_AddMsgHandler(&h);
+        HWND w = HOST_GetWindow();
+        EXPECT_TRUE(sysapi_test::InjectWindowEvent(w, sysapi_test::WinEvent::Close));
+        while (IsWindow(w) && passes < 100) {
+            HOST_PumpMessages();
+            ++passes;
+        }
+        // The host's destroy handler posted the quit message, and the pump took it.
+        MSG m;
+        EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+        HOST_RemoveMsgHandler(&h);
+        HOST_ShutDown();
+        return 3;
+    };
+    char cmd[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, cmd, SW_SHOWDEFAULT), 3);
+    EXPECT_TRUE(s_destroyed);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(HOST_GetWindow(), nullptr);
+    testapp::Reset();
+    sysapi_test::ResetMessages();
+}
+
 TEST(HostWinMain, StopsEarlyWithANonZeroResult) {
     setenv("QM_NO_MSGBOX", "1", 1);
     struct Case {
