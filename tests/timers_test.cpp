@@ -117,6 +117,37 @@ TEST_F(Timers, SetUpTwiceKeepsTheTimers) {
     EXPECT_FALSE(TM_ThreadRunning());
 }
 
+TEST_F(Timers, SetUpAfterShutDownDropsWhatWasRegistered) {
+    Timer a = MakeTimer(33, 0), b = MakeTimer(50, 0);
+    Task old_task;
+    TSK_InitTask(&old_task);
+    old_task.callback = [](Task*) {};
+    TM_AddTask(&a, &old_task);
+    ASSERT_EQ(TM_AddTimer(&a), ENG_OK);
+    ASSERT_EQ(TM_AddTimer(&b), ENG_OK);
+    TM_ShutDown();
+    ASSERT_EQ(TM_SetUp(), ENG_OK);
+    EXPECT_FALSE(LST_IsLinked(&a.node));
+    EXPECT_FALSE(LST_IsLinked(&old_task.node));
+
+    // Removing the old ones afterwards must not touch the new lists.
+    Timer c = MakeTimer(40, 0);
+    Task new_task;
+    TSK_InitTask(&new_task);
+    new_task.callback = [](Task*) {};
+    TM_AddTask(&c, &new_task);
+    ASSERT_EQ(TM_AddTimer(&c), ENG_OK);
+    TM_RemoveTimer(&a);
+    TM_RemoveTimer(&b);
+    TSK_Remove(&old_task);
+    EXPECT_TRUE(TM_ThreadRunning()) << "c is still registered";
+    EXPECT_EQ(LST_Count(&TM_TaskList()->head), 1u);
+    TM_RemoveTimer(&c);
+    EXPECT_FALSE(TM_ThreadRunning());
+    TSK_Remove(&new_task);
+    EXPECT_TRUE(LST_IsEmpty(&TM_TaskList()->head));
+}
+
 struct Probe {
     Task task;
     std::atomic<int> runs{0};

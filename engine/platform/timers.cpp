@@ -30,9 +30,9 @@ struct TimerThread {
 
 struct TimerSystem {
     bool set_up = false;
-    ListNode timers;
+    ListNode timers{};  // next stays null until the first set-up
     uint32_t count = 0;
-    TaskList tasks;
+    TaskList tasks{};
     TaskList* task_list = &tasks;
     uint32_t period = kDefaultPeriod;
     std::recursive_mutex guard;  // the timer task list and the timer list
@@ -134,11 +134,20 @@ EngineResult TM_UpdatePeriod() {
     return r;
 }
 
+// Unlinks every node, leaving each self-linked, so that a timer or task left
+// from before a shut-down never writes into the new lists.
+void DropAll(ListNode* head) {
+    if (!head->next) return;
+    while (!LST_IsEmpty(head)) LST_Remove(head->next);
+}
+
 }  // namespace
 
 EngineResult TM_SetUp() {
     TimerSystem& tm = TM();
     if (tm.set_up) return ENG_OK;
+    DropAll(&tm.timers);
+    DropAll(&tm.tasks.head);
     LST_InitList(&tm.timers);
     TSK_InitList(&tm.tasks);
     tm.tasks.guard = &tm.guard;
