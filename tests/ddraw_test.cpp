@@ -415,6 +415,11 @@ TEST(Machine, DescriptionIsParsedStrictly) {
     std::string many;
     for (int i = 0; i < 5; ++i) many += "device d" + std::to_string(i) + " secondary 0\n";
     EXPECT_FALSE(sysapi::ParseMachine(many, &m, &error));
+    std::string drivers = "device a primary 1\n";
+    for (int i = 0; i < 16; ++i) drivers += "driver d" + std::to_string(i) + " hel 16 16 1 0 0\n";
+    EXPECT_TRUE(sysapi::ParseMachine(drivers, &m, &error)) << error;
+    EXPECT_EQ(m.devices[0].drivers.size(), 16u);
+    EXPECT_FALSE(sysapi::ParseMachine(drivers + "driver d16 hel 16 16 1 0 0\n", &m, &error));
     std::string modes = "device a primary 1\n";
     for (int i = 0; i < 129; ++i) modes += "mode " + std::to_string(100 + i) + " 100 16\n";
     EXPECT_FALSE(sysapi::ParseMachine(modes, &m, &error));
