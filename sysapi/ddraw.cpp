@@ -1,5 +1,6 @@
 // DirectDraw of the stand-in: surfaces are memory; primaries show in windows.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "sysapi/ddraw_internal.h"
@@ -22,6 +23,7 @@ std::vector<DDrawObject*> g_ddraws;
 bool g_mode_valid = false;
 MachineMode g_mode{};
 bool g_observing = false;
+std::atomic<int> g_blt_busy{0};
 
 MachineMode DesktopMode() {
     int w = 1024, h = 768;
@@ -160,6 +162,8 @@ SurfaceObject* AsSurface(IDirect3DTexture* t) {
     auto* tex = t ? dynamic_cast<SurfaceTexture*>(t) : nullptr;
     return tex ? tex->surface : nullptr;
 }
+
+void SetBltBusyForTesting(int count) { g_blt_busy = count; }
 
 void LoseVideoSurfaces() {
     for (DDrawObject* dd : g_ddraws)
@@ -301,6 +305,10 @@ HRESULT SurfaceObject::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src, LPRECT src
         if (s->lost) return DDERR_SURFACELOST;
     }
     if (bits_per_pixel < 8) return DDERR_UNSUPPORTED;
+    if (!(flags & DDBLT_WAIT) && g_blt_busy > 0) {
+        --g_blt_busy;
+        return DDERR_WASSTILLDRAWING;
+    }
     RECT d = dest_rect ? *dest_rect : RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     if (d.left >= d.right || d.top >= d.bottom) return DDERR_INVALIDRECT;
     RECT clip = d;
@@ -382,7 +390,7 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src, LPRECT
     RECT d{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + sr.right - sr.left,
            static_cast<LONG>(y) + sr.bottom - sr.top};
     if (x > kMaxSide || y > kMaxSide || !RectInside(d, width, height)) return DDERR_INVALIDRECT;
-    DWORD flags = 0;
+    DWORD flags = (trans & DDBLTFAST_WAIT) ? DDBLT_WAIT : 0;
     if (trans & DDBLTFAST_SRCCOLORKEY) {
         if (!s->has_src_key) return DDERR_COLORKEYNOTSET;
         flags |= DDBLT_KEYSRC;

@@ -144,6 +144,9 @@ SurfaceObject* AsSurface(IDirectDrawSurface* s);
 SurfaceObject* AsSurface(IDirect3DTexture* t);
 // Marks every video-memory surface lost (window minimised or deactivated).
 void LoseVideoSurfaces();
+// The next count Blts and BltFasts without a wait flag find the blitter busy:
+// they answer DDERR_WASSTILLDRAWING and leave the surface alone.
+void SetBltBusyForTesting(int count);
 
 // Implemented by the Direct3D side.
 HRESULT CreateDirect3D(DDrawObject* dd, void** out);

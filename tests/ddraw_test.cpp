@@ -197,6 +197,32 @@ TEST(DDrawBlt, StretchKeyAndFast) {
     dst->Release();
 }
 
+TEST(DDrawBlt, BusyBlitterAnswersStillDrawingUnlessTheCallerWaits) {
+    DD d;
+    IDirectDrawSurface* src = d.Make(2, 2, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    IDirectDrawSurface* dst = d.Make(4, 4, DDSCAPS_OFFSCREENPLAIN);
+    Fill(src, nullptr, 0x801F);
+    sysapi::SetBltBusyForTesting(2);
+    EXPECT_EQ(dst->Blt(nullptr, src, nullptr, 0, nullptr), DDERR_WASSTILLDRAWING);
+    EXPECT_EQ(dst->BltFast(0, 0, src, nullptr, 0), DDERR_WASSTILLDRAWING);
+    EXPECT_EQ(Pixel(dst, 0, 0), 0);  // nothing was copied
+    sysapi::SetBltBusyForTesting(3);
+    EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(Pixel(dst, 3, 3), 0x801F);
+    EXPECT_EQ(dst->BltFast(2, 2, src, nullptr, DDBLTFAST_WAIT), DD_OK);
+    // a caller that retries gets through once the blitter is free
+    int tries = 0;
+    HRESULT hr;
+    do {
+        hr = dst->Blt(nullptr, src, nullptr, 0, nullptr);
+        ++tries;
+    } while (hr == DDERR_WASSTILLDRAWING && tries < 10);
+    EXPECT_EQ(hr, DD_OK);
+    EXPECT_EQ(tries, 4);
+    src->Release();
+    dst->Release();
+}
+
 TEST(DDrawPalette, AttachGetAndCounts) {
     DD d;
     DDPIXELFORMAT pf{};
