@@ -139,6 +139,17 @@ TEST_F(DsDriver, ShortSampleIsFollowedBySilenceAndEndsAfterItsBlock) {
     EXPECT_FALSE(dsound_test::Inspect(dv_->buffer).playing);
 }
 
+TEST_F(DsDriver, SilenceAfter16BitDataOfOddLengthCoversEveryByte) {
+    Open();
+    Play(Sample(kBuffer));  // leaves no byte of the buffer 0
+    AUD_StopVoice(voice_);
+    AudSample* s = Sample(1001);
+    Play(s);
+    const std::vector<uint8_t> c = Contents();
+    EXPECT_EQ(std::memcmp(c.data(), s->data, 1001), 0);
+    EXPECT_EQ(std::vector<uint8_t>(c.begin() + 1001, c.end()), std::vector<uint8_t>(kBuffer - 1001, 0));
+}
+
 TEST_F(DsDriver, LoopingSampleContinuesWithoutAGap) {
     Open();
     AudSample* s = Sample(3000);

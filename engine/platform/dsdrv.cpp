@@ -271,10 +271,8 @@ void DS_Fill(DsVoice* dv, uint32_t count) {
             return;
         }
         if (silence) {
-            if (words)
-                std::memset(p1, 0, (n / 2) * 2);
-            else
-                std::memset(p1, 0x80, n);
+            // Every byte: after 16-bit data of odd length n is odd too.
+            std::memset(p1, words ? 0 : 0x80, n);
             dv->silence_left -= n;
         } else {
             std::memcpy(p1, dv->piece, n);
