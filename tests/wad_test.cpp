@@ -319,6 +319,36 @@ TEST_F(Archives, CloseOrCancelWaitsForTheArchiveReadAndForgetsTheFile) {
     IO_Close(h);
 }
 
+TEST_F(Archives, MembersReadInTheBackgroundTogetherGetTheirOwnBytes) {
+    const std::vector<WadMember> members = SampleMembers();
+    for (bool sized : {false, true}) {
+        SCOPED_TRACE(sized ? "sizes in the data" : "sizes in the directory");
+        ASSERT_EQ(Mount(Pack(members, {false, 32, 1, sized}), true), ENG_OK);
+        IoHandle* pix = IO_Open("WAD:pix\\qkmow.pcx", 0x121);
+        IoHandle* sfx = IO_Open("WAD:snd\\sfx0001.fad", 0x121);
+        ASSERT_NE(pix, nullptr);
+        ASSERT_NE(sfx, nullptr);
+        std::vector<uint8_t> a(5000), b(9000);
+        ASSERT_EQ(IO_ArmAsync(pix), ENG_OK);
+        IO_Read(pix, a.data(), 2000);
+        // The second member's read and open come while the first one's may still run.
+        ASSERT_EQ(IO_ArmAsync(sfx), ENG_OK);
+        IO_Read(sfx, b.data(), 9000);
+        IoHandle* demo = IO_Open("WAD:demos\\demo1.tpe", 0x21);
+        ASSERT_NE(demo, nullptr);
+        EXPECT_EQ(demo->file_size, 100);
+        EXPECT_EQ(IO_WaitAsync(sfx), 9000);
+        EXPECT_EQ(IO_WaitAsync(pix), 2000);
+        EXPECT_EQ(IO_Read(pix, a.data() + 2000, 3000), 3000);  // on from where its read ended
+        EXPECT_EQ(a, members[0].data);
+        EXPECT_EQ(b, members[4].data);
+        EXPECT_EQ(ReadAll(demo), members[1].data);
+        IO_Close(demo);
+        IO_Close(sfx);
+        IO_Close(pix);
+    }
+}
+
 TEST_F(Archives, ShutDownRemovesArchivesBeforeTheDevicesTheyReadFrom) {
     // "PC:" comes first in the device list here, and its files include the archive.
     ASSERT_EQ(Mount(Pack(SampleMembers(), {})), ENG_OK);

@@ -78,6 +78,12 @@ bool FindEntry(const WadArchive* wa, uint32_t key, WadEntry* out) {
 
 WadArchive* ArchiveOf(const IoHandle* h) { return static_cast<WadArchive*>(h->device->driver_data); }
 
+// The archive handle serves one member at a time: a background read still on it
+// settles first (and reaches its member), so its position matches the driver's again.
+void Settle(IoHandle* a) {
+    if (a->async_state != IOA_IDLE) IO_WaitAsync(a);
+}
+
 bool ReadExact(IoHandle* a, void* buffer, int64_t count) {
     return count <= 0x7FFFFFFF && IO_Read(a, buffer, static_cast<int32_t>(count)) == count;
 }
@@ -242,6 +248,7 @@ EngineResult WAD_Open(const char* path, IoHandle* h) {
     uint64_t size = e.size;
     if (wa->size_in_data) {
         uint8_t word[4];
+        Settle(wa->archive);
         if (!SeekTo(wa->archive, static_cast<int64_t>(data)) || !ReadExact(wa->archive, word, 4))
             return ENG_ERR_FAILED;
         size = LE_Get32(word);
@@ -260,6 +267,7 @@ int32_t WAD_Read(IoHandle* h, void* buffer, int32_t count) {
     if (n > count) n = count;
     if (n < 0) n = 0;
     const int64_t at = static_cast<int64_t>(static_cast<WadFile*>(h->driver_data)->data_offset) + h->position;
+    Settle(a);
     if (a->position != at && !SeekTo(a, at)) return -1;
     int32_t r = 0;
     if (n != 0) {
