@@ -291,6 +291,7 @@ TEST_F(DvTest, DamagedDatabasesGiveNullAndLeaveNothing) {
         {"name without its end", no_nul},
         {"named object of class 0", with16(oa, 0)},
         {"item 0 a gap", with32(20, DV_MakeItem(t0_size, 0, 0, t0_size, 0, 0).stored)},
+        {"data in a gap item", with32(28, DV_MakeItem(8, 0, 0, 8, 0, 0).stored)},
     };
     for (const Case& c : cases) {
         Write("bad.dv", c.bytes);

@@ -135,7 +135,8 @@ EngineResult build_sets(DlFile* f, const DvFileItem* items) {
         const bool compressed = stored != msize;
         f->entries[i] = {0, nullptr, msize};
         if (type_id == 0) {
-            // A gap ends the open set: the next set skips its bytes.
+            // A gap ends the open set: the next set skips its bytes. It has no memory.
+            f->entries[i].size = 0;
             if (EngineResult r = close_open()) return r;
             skip += stored;
             continue;
