@@ -381,6 +381,20 @@ TEST_F(GamepadTest, TheCentreAndDeadZoneComeFromTheReadingAtOpening) {
     }
 }
 
+TEST_F(GamepadTest, AStickGoneBeforeItsUnitOpensGivesNoDeviceAndLeavesNothing) {
+    const int s = sysapi_test::AttachJoystick("Gone", 2, 2, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(INP_SetUp(nullptr), ENG_OK);  // the stick is listed as unit 0
+    ASSERT_TRUE(sysapi_test::DetachJoystick(s));
+    const size_t free_before = MEM_GetFree(0);
+    EXPECT_EQ(INP_GetDevice(INP_ID_GAMEPAD, 0), nullptr);
+    EXPECT_EQ(MEM_GetFree(0), free_before);
+    ASSERT_GE(sysapi_test::AttachJoystick("Gone", 2, 2, 0), 0);
+    InpDevice* d = INP_GetDevice(INP_ID_GAMEPAD, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(INP_DeviceName(d), "Gone");
+}
+
 TEST_F(GamepadTest, AnUnpluggedStickStopsItsPadAndComesBackUnderItsUnit) {
     int s = -1;
     InpDevice* d = Stick("Unplugged", 2, 2, 0, &s);
