@@ -752,6 +752,9 @@ TEST_F(DxStandInTest, CreationFlagsAndTags) {
         {{DXTAG_CREATION_FLAGS, CF_HARDWARE, DXTAG_SOFTWARE, TAG_END}, 1, 1, 0, 0},
         {{DXTAG_CREATION_FLAGS, CF_HARDWARE, DXTAG_PRIMARY, DXTAG_CHUNKED, TAG_END}, 0, 1, 0, 1},
         {{DXTAG_CREATION_FLAGS, CF_HARDWARE, DXTAG_SYSTEM_MEMORY, TAG_END}, 1, 1, 1, 0},
+        // A flags word replaces what the tags before it asked.
+        {{DXTAG_PRIMARY, DXTAG_CHUNKED, DXTAG_CREATION_FLAGS, CF_HARDWARE, TAG_END}, 0, 0, 0, 0},
+        {{DXTAG_CREATION_FLAGS, CF_HARDWARE | CF_CHUNKED, DXTAG_CREATION_FLAGS, 0, TAG_END}, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(DX_SystemOpen(&sys, c.tags.data()), 0);

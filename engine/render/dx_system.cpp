@@ -65,7 +65,10 @@ int DX_SystemOpen(DxSystem** slot, const TagWord* tags) {
                 sys->instance = reinterpret_cast<HINSTANCE>(TAG_Data(&it));
                 break;
             case DXTAG_CREATION_FLAGS: {
+                // the word describes the whole request: earlier flag tags are undone
                 const uint32_t flags = static_cast<uint32_t>(TAG_Data(&it));
+                sys->software = 1;
+                sys->primary = sys->system_memory = sys->chunk_option = 0;
                 if (flags & CF_HARDWARE) sys->software = 0;
                 if (flags & CF_PRIMARY) sys->primary = 1;
                 if (flags & CF_SYSTEM_MEMORY) sys->system_memory = 1;
