@@ -134,6 +134,26 @@ TEST_F(Clock, StopwatchModesAndTheSwitch) {
     EXPECT_DOUBLE_EQ(CLK_Elapsed(&add), 23 * 3e6);
 }
 
+// Each measurement reads the counter twice: a span of `g_spans[k]` ticks for the k-th.
+std::vector<uint64_t> g_spans;
+size_t g_tsc_reads = 0;
+uint64_t SpanTsc() {
+    const size_t i = g_tsc_reads++;
+    const size_t k = i / 2 < g_spans.size() ? i / 2 : g_spans.size() - 1;
+    return 1000000000ull * (i / 2) + (i % 2 ? g_spans[k] : 0);
+}
+
+TEST_F(Clock, CalibrationKeepsTheSmallestPlausibleMeasurement) {
+    // Below 33000 the first measurement is repeated; later ones of 33000 or less earn one more.
+    g_spans = {1000, 900000, 800000, 33000, 850000, 900000, 600000, 100000};
+    g_tsc_reads = 0;
+    const ClkTestHooks hooks = {FakeCpuid, SpanTsc, nullptr};
+    CLK_SetTestHooks(&hooks);
+    CLK_Enable(1);
+    EXPECT_DOUBLE_EQ(CLK_GetRate(), 600000.0 * 4);
+    EXPECT_EQ(g_tsc_reads, 14u);  // seven measurements
+}
+
 // Jumps of more than 1 ms do not count as a step.
 std::vector<uint32_t> g_script;
 size_t g_at = 0;
