@@ -91,7 +91,7 @@ TEST_F(HostFiles, NamesMatchCaseInsensitivelyComponentByComponent) {
         {"PC:pix\\qkmow.pcx", "picture"}, {"PC:PIX\\QKMOW.PCX", "picture"}, {"PC:Pix/qkMow.pcx", "picture"},
         {"pix\\qkmow.pcx", "picture"},    {"PC:saves\\prefs", "prefs"},     {"PC:SAVES\\PREFS", "prefs"},
         {"PC:pix\\a:b", "<fail>"},        {"PC:C:\\pix\\qkmow.pcx", "<fail>"},  // ':' after the prefix
-        {"PC:pix\\none.pcx", "<fail>"},
+        {"PC:pix\\none.pcx", "<fail>"},   {"PC:pix", "<fail>"},             {"PC:", "<fail>"},  // folders
     };
     for (const Row& r : rows) EXPECT_EQ(Open(r.name), r.expect) << r.name;
 

@@ -248,6 +248,12 @@ EngineResult AIO_Open(const char* path, IoHandle* h) {
         if (mode & IOM_TRUNCATE) flags |= O_TRUNC;
         if (mode & IOM_APPEND) flags |= O_APPEND;
         f->fd = ::open(host.c_str(), flags, kFileMode);
+        // Folders are not files: opening one fails.
+        struct stat st;
+        if (f->fd >= 0 && (::fstat(f->fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+            ::close(f->fd);
+            f->fd = -1;
+        }
     }
     return f->fd < 0 ? ENG_ERR_FAILED : ENG_OK;
 }
