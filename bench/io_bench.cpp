@@ -113,7 +113,7 @@ void BM_Open(benchmark::State& state, const char* device) {
     const std::vector<std::string> names = Names(device);
     size_t i = 0;
     for (auto _ : state) {
-        IoHandle* h = IO_Open(names[i++ % names.size()].c_str(), 0x21);
+        IoHandle* const h = IO_Open(names[i++ % names.size()].c_str(), 0x21);
         benchmark::DoNotOptimize(h);
         IO_Close(h);
     }
