@@ -81,7 +81,7 @@ WadArchive* ArchiveOf(const IoHandle* h) { return static_cast<WadArchive*>(h->de
 // The archive handle serves one member at a time: a background read still on it
 // settles first (and reaches its member), so its position matches the driver's again.
 void Settle(IoHandle* a) {
-    if (a->async_state != IOA_IDLE) IO_WaitAsync(a);
+    if (a->async_state == IOA_RUNNING) IO_WaitAsync(a);
 }
 
 bool ReadExact(IoHandle* a, void* buffer, int64_t count) {
