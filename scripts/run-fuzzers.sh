@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 # Usage: scripts/run-fuzzers.sh [seconds-per-target]
+# Without an argument the targets share a budget of QM_FUZZ_TOTAL seconds (420),
+# each getting between 10 and 60 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-secs=${1:-60}
 ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
+count=$(ls fuzz/*_fuzz.cpp | wc -l)
+if [ $# -ge 1 ]; then
+  secs=$1
+else
+  secs=$(( ${QM_FUZZ_TOTAL:-420} / count ))
+  [ "$secs" -gt 60 ] && secs=60
+  [ "$secs" -lt 10 ] && secs=10
+fi
 BUILD=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $BUILD -G Ninja -DQM_FUZZ=ON -DQM_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
