@@ -1,0 +1,5 @@
+// The option blocks.
+#include "foundation/options.h"
+
+PrefsHead prefs_head;
+GameOptions game_options;
