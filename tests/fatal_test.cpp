@@ -20,7 +20,9 @@ namespace {
 HWND g_watched;
 
 void ReportAtExit() {
-    std::fprintf(stderr, "%s, exit handlers ran\n", g_watched && IsWindow(g_watched) ? "window kept" : "window gone");
+    const bool kept = g_watched && IsWindow(g_watched);
+    std::fprintf(stderr, "%s, exit handlers ran\n", kept ? "window kept" : "window gone");
+    if (kept) DestroyWindow(g_watched);  // what the process leaves is the test's own
 }
 
 // Runs `body` as the game's main inside WinMain, with the engine modules set up
