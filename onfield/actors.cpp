@@ -1,0 +1,203 @@
+#include "onfield/actors.h"
+
+#include <cstring>
+
+#include "engine/platform/memory.h"
+#include "foundation/atom.h"
+#include "onfield/sequence.h"
+#include "foundation/fatal.h"
+
+ActorList actor_list;
+uint8_t actor_count;
+
+Actor* catcher_actor;
+Actor* pitcher_actor;
+Actor* infielder_actors[4];
+Actor* outfielder_actors[3];
+Actor* ball_actor;
+Actor* batter_actor;
+Actor* ball_shadow_actor;
+Actor* fielder_marker_actor;
+Actor* catch_marker_actor;
+Actor* pitch_cursor_actor;
+Actor* pitch_meter_actor;
+Actor* pitcher_box_actor;
+Actor* line_score_actor;
+Actor* count_box_actor;
+Actor* face_actor;
+Actor* radar_gun_actor;
+Actor* diamond_actor;
+Actor* batting_cursor_actor;
+Actor* pause_panel_actor;
+Actor* derby_status_actor;
+Actor* hidden_overlay_actor;
+Actor* pitching_help_actor;
+Actor* signals_actor;
+Actor* umpire_actors[4];
+Actor* catcher_mitt_actor;
+Actor* swing_gauge_actor;
+Actor* ball_pointer_actor;
+Actor* batter_card_actor;
+Actor* score_panel_actor;
+Actor* due_up_actor;
+Actor* wind_panel_actor;
+Actor* distance_panel_actor;
+
+Actor* runner_slots[4];
+Actor* banner_slots[3];
+Actor* marker_slots[5];
+Actor* help_overlay_slots[4];
+
+// The update routines come with the roles' own modules.
+const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
+    {&catcher_actor, nullptr},          // 1
+    {&pitcher_actor, nullptr},          // 2
+    {&infielder_actors[0], nullptr},    // 3 first base
+    {&infielder_actors[1], nullptr},    // 4 second base
+    {&infielder_actors[2], nullptr},    // 5 shortstop
+    {&infielder_actors[3], nullptr},    // 6 third base
+    {&outfielder_actors[0], nullptr},   // 7 right field
+    {&outfielder_actors[1], nullptr},   // 8 centre field
+    {&outfielder_actors[2], nullptr},   // 9 left field
+    {&ball_actor, nullptr},             // 10
+    {&batter_actor, nullptr},           // 11
+    {&ball_shadow_actor, nullptr},      // 12
+    {&fielder_marker_actor, nullptr},   // 13
+    {&catch_marker_actor, nullptr},     // 14
+    {&pitch_cursor_actor, nullptr},     // 15
+    {&pitch_meter_actor, nullptr},      // 16
+    {&pitcher_box_actor, nullptr},      // 17
+    {&line_score_actor, nullptr},       // 18
+    {&count_box_actor, nullptr},        // 19
+    {&face_actor, nullptr},             // 20
+    {&radar_gun_actor, nullptr},        // 21
+    {&diamond_actor, nullptr},          // 22
+    {&banner_slots[0], nullptr},        // 23
+    {&batting_cursor_actor, nullptr},   // 24
+    {&pause_panel_actor, nullptr},      // 25
+    {&derby_status_actor, nullptr},     // 26
+    {&hidden_overlay_actor, nullptr},   // 27
+    {&marker_slots[0], nullptr},        // 28
+    {&runner_slots[0], nullptr},        // 29
+    {&pitching_help_actor, nullptr},    // 30
+    {&signals_actor, nullptr},          // 31
+    {&umpire_actors[0], nullptr},       // 32 home
+    {&umpire_actors[1], nullptr},       // 33 first
+    {&umpire_actors[2], nullptr},       // 34 second
+    {&umpire_actors[3], nullptr},       // 35 third
+    {&catcher_mitt_actor, nullptr},     // 36
+    {&swing_gauge_actor, nullptr},      // 37
+    {&help_overlay_slots[0], nullptr},  // 38
+    {&ball_pointer_actor, nullptr},     // 39
+    {&batter_card_actor, nullptr},      // 40
+    {&score_panel_actor, nullptr},      // 41
+    {&due_up_actor, nullptr},           // 42
+    {&wind_panel_actor, nullptr},       // 43
+    {&distance_panel_actor, nullptr},   // 44
+};
+
+const ActorRoleEntry* actor_role(int role) {
+    if (role < 1 || role > ACTOR_ROLES) return nullptr;
+    return &actor_role_table[role - 1];
+}
+
+namespace {
+
+void* alloc_record(size_t size) {
+    void* block = MEM_Alloc(size, 0);
+    if (!block) fatal_error("MEM_Alloc failed in add_actor", -1);
+    std::memset(block, 0, size);
+    return block;
+}
+
+template <size_t N>
+void clear_slot(Actor* (&slots)[N], const Actor* actor) {
+    for (Actor*& slot : slots)
+        if (slot == actor) slot = nullptr;
+}
+
+template <size_t N>
+void clear_all(Actor* (&slots)[N]) {
+    for (Actor*& slot : slots) slot = nullptr;
+}
+
+}  // namespace
+
+Actor* add_actor(uint16_t role, uint16_t action, ActorUpdate update) {
+    ++actor_count;
+    auto* render = static_cast<ActorRender*>(alloc_record(sizeof(ActorRender)));
+    auto* sequence = static_cast<ActorSequence*>(alloc_record(sizeof(ActorSequence)));
+    auto* motion = static_cast<ActorMotion*>(alloc_record(sizeof(ActorMotion)));
+    Actor* actor = my_AddAtom(&actor_list.head, &actor_list.tail, sizeof(Actor));
+    motion->role = role;
+    motion->action = action;
+    actor->update = update;
+    actor->render = render;
+    actor->sequence = sequence;
+    actor->motion = motion;
+    render->frame = static_cast<uint8_t>(role);
+    render->render_kind = RENDER_WORLD;
+    render->visible = 1;
+    sequence->animation = ANIM_NONE;
+    set_actor_world_size(actor);
+    return actor;
+}
+
+void remove_actor(Actor* actor) {
+    clear_slot(marker_slots, actor);
+    clear_slot(runner_slots, actor);
+    clear_slot(banner_slots, actor);
+    clear_slot(help_overlay_slots, actor);
+    --actor_count;
+    if (actor_list.head == actor && actor_list.tail == actor) reset_actors();
+    MEM_Free(actor->motion);
+    MEM_Free(actor->render);
+    MEM_Free(actor->sequence);
+    remove_atom(actor);
+}
+
+void destroy_actors() {
+    for (Actor* a = actor_list.head; a;) {
+        Actor* next = a->next;
+        remove_actor(a);
+        a = next;
+    }
+    reset_actors();
+}
+
+void reset_actors() {
+    actor_list = {};
+    actor_count = 0;
+    clear_all(runner_slots);
+    clear_all(banner_slots);
+    clear_all(marker_slots);
+    clear_all(help_overlay_slots);
+    for (const ActorRoleEntry& entry : actor_role_table) *entry.global = nullptr;
+}
+
+void show_actor(Actor* actor) {
+    if (actor && actor->render) actor->render->visible = 1;
+}
+
+void hide_actor(Actor* actor) {
+    if (actor && actor->render) actor->render->visible = 0;
+}
+
+// The native record has the saved layout around its three pointers.
+static_assert(offsetof(ActorRender, buffer) == offsetof(ActorRenderDisk, buffer));
+static_assert(offsetof(ActorRender, byte121) + 3 - offsetof(ActorRender, buffer_size) ==
+              ACTOR_RENDER_DISK_SIZE - offsetof(ActorRenderDisk, buffer_size));
+constexpr size_t RENDER_HEAD = offsetof(ActorRender, buffer);
+constexpr size_t RENDER_TAIL = ACTOR_RENDER_DISK_SIZE - offsetof(ActorRenderDisk, buffer_size);
+
+void actor_render_to_disk(const ActorRender& r, uint8_t out[ACTOR_RENDER_DISK_SIZE]) {
+    std::memcpy(out, &r, RENDER_HEAD);
+    std::memset(out + RENDER_HEAD, 0, offsetof(ActorRenderDisk, buffer_size) - RENDER_HEAD);
+    std::memcpy(out + offsetof(ActorRenderDisk, buffer_size), &r.buffer_size, RENDER_TAIL);
+}
+
+void actor_render_from_disk(const uint8_t in[ACTOR_RENDER_DISK_SIZE], ActorRender* r) {
+    std::memcpy(r, in, RENDER_HEAD);
+    r->buffer = r->decoded = r->picture = nullptr;
+    std::memcpy(&r->buffer_size, in + offsetof(ActorRenderDisk, buffer_size), RENDER_TAIL);
+}
