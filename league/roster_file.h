@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/teams.h"
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the saved records are stored as little-endian memory");
 
 constexpr int PLAYER_COUNT = 868;
 constexpr int PITCHER_LIMIT = 404;  // pitching lines the season record keeps
-constexpr int CLUB_COUNT = 28;
-constexpr int TEAM_COUNT = 30;      // clubs and the two all-star teams
 constexpr int CLUB_PLAYERS = 31;    // club t owns ids t * 31 .. t * 31 + 30
 
 constexpr const char* ROSTER_NAMES_FILE = "stats\\ROST_010.nam";
