@@ -70,4 +70,12 @@ constexpr std::array<const ScheduleEntry*, SEASON_CODES * 28 + 1> build_table() 
 
 }  // namespace
 
+constexpr std::array<ScheduleEntry, ROW_162> empty_row() {
+    std::array<ScheduleEntry, ROW_162> r{};
+    for (ScheduleEntry& e : r) e = {255, 127};
+    return r;
+}
+
+constinit const std::array<ScheduleEntry, ROW_162> no_games_row = empty_row();
+
 constinit const std::array<const ScheduleEntry*, SEASON_CODES * 28 + 1> season_schedules = build_table();

@@ -29,6 +29,9 @@ extern const ScheduleEntry schedule_162[28][ROW_162];
 // A season-length code outside 1..4 (a damaged preferences file) reads as 1.
 inline int valid_season_code(int code) { return code >= 1 && code <= SEASON_CODES ? code : 1; }
 inline int season_length_of(int code) { return season_lengths[valid_season_code(code)]; }
+// A row without games (every day 255, no opponent) for a team that is no club.
+extern const std::array<ScheduleEntry, ROW_162> no_games_row;
 inline const ScheduleEntry* schedule_row(int code, int team) {
+    if (team < 0 || team >= 28) return no_games_row.data();
     return season_schedules[valid_season_code(code) + team * 4];
 }
