@@ -201,7 +201,7 @@ void check_team_lineup(int team, int side) {
             else if (player_file_at_bats(b) > 50 && player_file_average(b) > player_file_average(player_of(choice).bytes))
                 choice = id;
         }
-        l->id[3] = choice;
+        l->id[3] = choice == NO_PLAYER ? NO_PLAYER : static_cast<uint16_t>(choice & PLAYER_ID_MASK);
     }
     for (int s = 0; s < 25; ++s) {
         uint16_t& id = roster[s];
