@@ -36,6 +36,7 @@ protected:
         game_mode = GM_SEASON;
         program_state = PS_FRONT_END;
         reset_record_book();
+        std::memset(&season_record, 0, sizeof season_record);  // as the program starts
         Init_Stats_For_Season();
     }
     void TearDown() override {
