@@ -1,0 +1,11 @@
+// The season calendar.
+#pragma once
+#include <cstdint>
+
+// One past the last play-off slot of the season: its length + 19.
+uint8_t season_last_slot();
+// The screen position of calendar cell n.
+void calendar_cell_xy(int16_t cell, uint16_t* x, uint16_t* y);
+// The calendar shows the month of the current day.
+void sync_calendar_month();
+extern int sync_calendar_month_calls;

@@ -1,0 +1,7 @@
+// The home-run derby's front-end side: its hitters and where the derby stands.
+#pragma once
+#include <cstdint>
+
+extern uint16_t derby_hitters[4][8];  // player ids per round row, 0xFFFF empty
+extern uint8_t derby_hitter;          // the hitter now batting within the round's row
+extern uint8_t derby_round;           // rounds completed so far

@@ -1,0 +1,8 @@
+// The main menu, the options and the team-choice screens, and the season's dates.
+#pragma once
+#include <cstdint>
+
+// Day 0 is the first of April; the day of the month comes 0-based.
+void season_day_to_date(uint16_t day, uint16_t* day_of_month, uint16_t* month);
+// The date of game n of the first team's schedule.
+void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month);

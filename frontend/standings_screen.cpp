@@ -1,0 +1,21 @@
+#include "frontend/standings_screen.h"
+
+#include <cstdio>
+
+#include "foundation/teams.h"
+
+PictureCall show_picture_with_text_calls;
+
+void get_team_city_upper(char* dst, int team) {
+    const char* name = team >= 0 && team < TEAM_COUNT ? team_city_names[team] : "";
+    for (; *name; ++name) *dst++ = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 32) : *name;
+    *dst = 0;
+}
+
+void show_picture_with_text(const char* picture, const char* text, int colour, int x, int y, int shadow) {
+    PictureCall& c = show_picture_with_text_calls;
+    ++c.count;
+    std::snprintf(c.picture, sizeof c.picture, "%s", picture);
+    std::snprintf(c.text, sizeof c.text, "%s", text);
+    c.colour = colour, c.x = x, c.y = y, c.shadow = shadow;
+}

@@ -1,0 +1,36 @@
+// Standings, the division and wild-card races, the play-off bracket and its series.
+#pragma once
+#include <cstdint>
+
+#include "league/divisions.h"
+
+struct StandingsRow {
+    int32_t wins;
+    int32_t losses;
+    int32_t pct;            // thousandths
+    int32_t games_behind;   // half games
+    int32_t last_ten;       // wins in bits 0-7, losses in bits 8-15
+    int32_t streak;         // positive winning, negative losing
+    int32_t home;           // wins in bits 0-7, losses in bits 8-15
+    int32_t away;
+};
+
+// Rows in list order; order[k] is the list index of the club in place k.
+void compute_standings(const uint8_t teams[], int n, StandingsRow out[], uint8_t order[]);
+
+void series_result(uint8_t* wins_a, int team_a, uint8_t* wins_b, int team_b, uint8_t* decided, uint8_t* winner,
+                   int first_slot, int window);
+void series_wins(int first_slot, int window, int team_a, int team_b, uint8_t* wins_a, uint8_t* wins_b);
+void human_series_wins(uint8_t* own0, uint8_t* opp0, uint8_t* own1, uint8_t* opp1, uint8_t* own2, uint8_t* opp2);
+
+// The three division leaders and the wild card of a league, in slots 0 West, 1 East,
+// 2 Central, 3 wild card, with their wins.
+void seed_league(uint8_t slots[4], uint8_t wins[4], int league);
+void refresh_bracket();
+
+// The leader of the listed division once no rival can reach his wins (or the regular
+// season is over), else 127.
+uint8_t division_clinched(const uint8_t* teams, int n);
+// The wild card of a league's 14 clubs once no club but the division winners can reach
+// him, else 127.
+uint8_t wild_card_clinched(const uint8_t winners[3], const uint8_t* teams);

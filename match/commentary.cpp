@@ -1,0 +1,13 @@
+#include "match/commentary.h"
+
+uint32_t game_counters[7];
+uint16_t match_hit_count;
+uint32_t match_run_count;
+
+void inc_game_counter(int index) {
+    if (index >= 0 && index < 6) ++game_counters[index];
+}
+
+void set_game_counter(int index, uint32_t value) {
+    if (index >= 0 && index < 6) game_counters[index] = value;
+}

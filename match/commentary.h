@@ -1,0 +1,10 @@
+// Play-by-play commentary: the per-match counters the announcer's scripts read.
+#pragma once
+#include <cstdint>
+
+extern uint32_t game_counters[7];  // six counters and the word after them
+extern uint16_t match_hit_count;
+extern uint32_t match_run_count;
+
+void inc_game_counter(int index);
+void set_game_counter(int index, uint32_t value);

@@ -1,0 +1,3 @@
+#include "onfield/batting.h"
+
+uint8_t batter_offered;
