@@ -161,7 +161,8 @@ void MusicTask(Task* task) {
             return;
         case MUSIC_PLAYING:
             if (same) {
-                if (!stream_is_active(s) && !stream_is_playing(s)) {  // the track ended: again
+                // Read to its end: queued again, so it follows on without a break.
+                if (!stream_is_active(s)) {
                     stream_queue_music(s, music_current);
                     stream_start(s);
                 }
@@ -427,6 +428,8 @@ void stream_read_block(AudioStream* s, uint32_t max) {
                 IO_PopNoRetry();
                 return;
             }
+            // A read that ended at once is taken into the stream now.
+            if (s->writer->async) got = STM_FinishAsync(s->writer);
         }
         // A file that gives nothing while it has bytes left would be read for ever.
         if (got == 0) got = -1;
