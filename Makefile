@@ -14,7 +14,7 @@ endif
 
 # The tests whose code runs on more than one thread, under ThreadSanitizer.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS = timers_test tasks_test audio_test dsound_test dsdrv_test streams_test
+TSAN_TESTS = timers_test tasks_test audio_test dsound_test dsdrv_test streams_test stream_test sound_test
 
 all: build
 
