@@ -85,6 +85,7 @@ TEST_F(PcInput, SticksGetTheirKindAndMapByButtonCount) {
     };
     const uint32_t two = Bits({1, 4, 5, 8, 9, 14, 18});  // button 2 of a two-button stick
     const Case cases[] = {
+        {0, 0, KIND_NONE, 0, 0},
         {1, 0, KIND_NONE, 0, 0},
         {2, 2, KIND_TWO_BUTTON, 1, two},
         {3, 2, KIND_TWO_BUTTON, 1, two},
@@ -115,7 +116,7 @@ TEST_F(PcInput, SticksGetTheirKindAndMapByButtonCount) {
             poll_controllers();
             EXPECT_EQ(player_one_pad->current, c.bits | 1u << 25) << "the stick's right";
         } else {
-            EXPECT_EQ(p.device, nullptr) << "a one-button stick cannot play";
+            EXPECT_EQ(p.device, nullptr) << "a stick with fewer than two buttons cannot play";
             EXPECT_EQ(p.pad, nullptr);
         }
         input_shutdown();

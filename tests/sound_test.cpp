@@ -159,6 +159,28 @@ TEST_F(SoundLayer, QueuedEffectsPlayBackToBack) {
     EXPECT_LT(loud, 2 * 22050 / 5);
 }
 
+TEST_F(SoundLayer, PauseResumeAndStopReachEveryVoiceAndTheStream) {
+    WriteClip(ClipName(40), fadwrite::Encode(Tone(3.0)));
+    AudVoice* effect = play_sfx(1, 10, 1);
+    ASSERT_NE(effect, nullptr);
+    const uint32_t clips[] = {CLIPS_BEGIN, 40, CLIPS_END};
+    play_clip_list(clips);
+    for (int i = 0; i < 20 && !stream_is_playing(speech_stream); ++i) Frame();
+    ASSERT_TRUE(stream_is_playing(speech_stream));
+    sound_pause();
+    EXPECT_EQ(AUD_VoicePlaying(effect), AUDV_PAUSED);
+    EXPECT_EQ(AUD_VoicePlaying(speech_stream->voice), AUDV_PAUSED);
+    EXPECT_TRUE(speech_stream->flags.load() & SF_PAUSED);
+    sound_resume();
+    EXPECT_EQ(AUD_VoicePlaying(effect), AUDV_PLAYING);
+    EXPECT_EQ(AUD_VoicePlaying(speech_stream->voice), AUDV_PLAYING);
+    EXPECT_FALSE(speech_stream->flags.load() & SF_PAUSED);
+    sound_stop_all(0);
+    EXPECT_EQ(AUD_VoicePlaying(effect), 0u);
+    EXPECT_FALSE(stream_is_playing(speech_stream));
+    EXPECT_FALSE(stream_is_active(speech_stream));
+}
+
 TEST_F(SoundLayer, ModeMusicAsksForItsTrack) {
     ASSERT_EQ(speech_stream_start(), ENG_OK);
     game_mode = GM_EXHIBITION;
