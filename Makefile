@@ -10,7 +10,11 @@ ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 endif
 
-.PHONY: all deps configure build gamedir run test clean
+.PHONY: all deps configure build gamedir run test test-tsan clean
+
+# The tests whose code runs on more than one thread, under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS = timers_test tasks_test audio_test dsound_test dsdrv_test streams_test stream_test sound_test
 
 all: build
 
@@ -31,6 +35,13 @@ run: gamedir
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DQM_TSAN=ON -DQM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_BUILD) && for t in $(TSAN_TESTS); do \
+	  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    ./tests/$$t --gtest_brief=1 || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

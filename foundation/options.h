@@ -155,3 +155,6 @@ extern GameOptions game_options;
 // Names of the GameOptions bytes that everything reads as globals.
 inline constinit uint8_t& program_state = game_options.program_state;
 inline constinit uint8_t& game_mode = game_options.game_mode;
+
+// 1 in the front-end states (10, 11, 15, 17), else 0.
+uint32_t in_shell_state();

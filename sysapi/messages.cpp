@@ -215,6 +215,11 @@ void PostToQueue(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool front) {
         g_queue.push_back(m);
 }
 
+void PostPlacedMouse(HWND wnd, int x, int y) {
+    NoteMouse(wnd, x, y);
+    PostToQueue(wnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(x, y), false);
+}
+
 void PurgeQueue(HWND wnd) {
     std::lock_guard<std::mutex> lock(g_queue_lock);
     std::erase_if(g_queue, [wnd](const MSG& m) { return m.hwnd == wnd; });

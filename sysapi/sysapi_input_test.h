@@ -15,6 +15,9 @@ int AttachJoystick(const char* name, int axes, int buttons, int hats);
 bool SetJoystickAxis(int stick, int axis, int value);
 bool SetJoystickButton(int stick, int button, bool down);
 bool SetJoystickHat(int stick, int hat, unsigned bits);
+// Adds a controller mapping ("a:b3,b:b0,...") for the stick's model; the
+// stick reads through it from its next plugging in.
+bool MapJoystick(int stick, const char* mapping);
 bool DetachJoystick(int stick);
 void DetachAllJoysticks();
 

@@ -28,6 +28,8 @@ void ResetMessages();
 void DestroyAllWindows();
 
 void SetMousePresent(bool present);
+// The screen point of the last SetCursorPos.
+POINT PlacedCursor();
 void SetDesktopSize(int width, int height);
 int CursorShowCount();
 bool CursorHidden();

@@ -273,6 +273,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
 int ShowCursor(BOOL show);
+// Places the pointer at a screen point. Over a window's client area the
+// window sees the move as WM_MOUSEMOVE at the same client point; the point is
+// recorded whether or not a window is there.
+BOOL SetCursorPos(int x, int y);
 
 // Messages
 BOOL PeekMessageA(MSG* msg, HWND wnd, UINT first, UINT last, UINT remove);

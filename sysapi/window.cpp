@@ -35,6 +35,7 @@ int g_cursor_count = 0;
 int g_desktop_w = 1024;
 int g_desktop_h = 768;
 bool g_mouse_present = true;
+POINT g_placed{0, 0};
 
 // Stand-ins for stock objects, icons and cursors: only their addresses matter.
 char g_stock[20];
@@ -550,7 +551,26 @@ int ShowCursor(BOOL show) {
     return g_cursor_count;
 }
 
+BOOL SetCursorPos(int x, int y) {
+    g_placed = {x, y};
+    for (HWND h : sysapi::TopLevelWindows()) {
+        SysWindow* w = sysapi::FindWindowRecord(h);
+        RECT r;
+        if (!w->sdl || !w->visible || !sysapi::ClientRectOnScreen(h, &r)) continue;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+        // Mouse events carry SDL window coordinates as client coordinates,
+        // so the client point is where the pointer goes in the SDL window.
+        // The move is posted here: not every video driver reports a warp.
+        if (sysapi::RealVideoDriver()) SDL_WarpMouseInWindow(w->sdl, x - r.left, y - r.top);
+        sysapi::PostPlacedMouse(h, x - r.left, y - r.top);
+        break;
+    }
+    return TRUE;
+}
+
 namespace sysapi_test {
+
+POINT PlacedCursor() { return g_placed; }
 
 void SetMousePresent(bool present) { g_mouse_present = present; }
 void SetDesktopSize(int width, int height) {

@@ -26,5 +26,7 @@ bool OnEventThread();
 void PumpSdlEvents();
 void PostToQueue(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool front);
 void PurgeQueue(HWND wnd);
+// The pointer was placed at a client point of a window: the move it makes.
+void PostPlacedMouse(HWND wnd, int x, int y);
 
 }  // namespace sysapi

@@ -335,7 +335,18 @@ TEST(DsRealTime, VoicesPlayOutAndStopWhileTheThreadsRun) {
         audio_task.callback(&audio_task);
         return g_ends == 1;
     }));
-    EXPECT_FALSE(v->flags & AUDV_PLAYING);
+    EXPECT_FALSE(AUD_VoicePlaying(v));
+
+    // The main thread asks while the timer thread ends the voice.
+    for (int i = 0; i < 5; ++i) {
+        AUD_SetSample(v, shortest);
+        ASSERT_EQ(AUD_PlayVoice(v), ENG_OK);
+        EXPECT_NE(AUD_VoicePlaying(v) & AUDV_PLAYING, 0u);
+        if (i % 2)
+            EXPECT_TRUE(testenv::WaitFor([&] { return AUD_VoicePlaying(v) == 0; }));
+        else
+            EXPECT_TRUE(testenv::WaitFor([&] { return v->ops->IsPlaying(v) == 0; }));
+    }
 
     for (int i = 0; i < 200; ++i) {
         AudVoice* e = AUD_FindVoice(device, 1);

@@ -192,3 +192,54 @@ TEST_F(JoystickTest, IdsStayWhileIndicesShiftAndAReturningStickGetsItsOwnBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pad the controller database knows reads in the mapping's order, with only
+// the buttons it maps and its D-pad as the hat.
+TEST_F(JoystickTest, MappedPadReportsItsButtonsInTheMappingsOrder) {
+    const int stick = AttachJoystick("Scrambled", 2, 10, 1);
+    ASSERT_GE(stick, 0);
+    ASSERT_TRUE(sysapi_test::MapJoystick(stick,
+                                         "a:b3,b:b0,x:b5,y:b1,leftshoulder:b7,rightshoulder:b2,back:b6,start:b4,"
+                                         "guide:b9,leftx:a0,lefty:a1,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8"));
+    const int id = IdOf("Scrambled");
+    ASSERT_GE(id, 0);
+    JOYCAPSA caps;
+    ASSERT_EQ(joyGetDevCapsA(id, &caps, sizeof caps), static_cast<MMRESULT>(JOYERR_NOERROR));
+    EXPECT_EQ(caps.wNumButtons, 9u) << "raw button 8 is not mapped";
+    EXPECT_EQ(caps.wNumAxes, 2u);
+    EXPECT_TRUE(caps.wCaps & JOYCAPS_HASPOV);
+    // raw button -> reported bit: south, east, west, north, shoulders, back, start, guide
+    const struct {
+        int raw, bit;
+    } order[] = {{3, 0}, {0, 1}, {5, 2}, {1, 3}, {7, 4}, {2, 5}, {6, 6}, {4, 7}, {9, 8}, {8, -1}};
+    for (const auto& o : order) {
+        ASSERT_TRUE(sysapi_test::SetJoystickButton(stick, o.raw, true));
+        const JOYINFOEX j = Read(id);
+        EXPECT_EQ(j.dwButtons, o.bit < 0 ? 0u : 1u << o.bit) << "raw " << o.raw;
+        ASSERT_TRUE(sysapi_test::SetJoystickButton(stick, o.raw, false));
+    }
+    ASSERT_TRUE(sysapi_test::SetJoystickHat(stick, 0, sysapi_test::kHatLeft));
+    const JOYINFOEX j = Read(id);
+    EXPECT_EQ(j.dwPOV, JOY_POVLEFT);
+    EXPECT_EQ(j.dwXpos, 0u) << "the D-pad steers while the stick rests";
+}
+
+TEST_F(JoystickTest, MappedTwoButtonPadHasTwoButtons) {
+    const int stick = AttachJoystick("TwoOfFour", 2, 4, 0);
+    ASSERT_GE(stick, 0);
+    ASSERT_TRUE(sysapi_test::MapJoystick(stick, "a:b2,b:b1,leftx:a0,lefty:a1"));
+    const int id = IdOf("TwoOfFour");
+    ASSERT_GE(id, 0);
+    JOYCAPSA caps;
+    ASSERT_EQ(joyGetDevCapsA(id, &caps, sizeof caps), static_cast<MMRESULT>(JOYERR_NOERROR));
+    EXPECT_EQ(caps.wNumButtons, 2u);
+    EXPECT_FALSE(caps.wCaps & JOYCAPS_HASPOV);
+    ASSERT_TRUE(sysapi_test::SetJoystickButton(stick, 2, true));
+    EXPECT_EQ(Read(id).dwButtons, 1u);
+    ASSERT_TRUE(sysapi_test::SetJoystickAxis(stick, 1, -32768));
+    EXPECT_EQ(Read(id).dwYpos, 0u);
+}
+
+}  // namespace

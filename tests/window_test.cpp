@@ -346,6 +346,29 @@ TEST_F(WindowTest, MouseArrivesInClientCoordinates) {
     }
 }
 
+TEST_F(WindowTest, PlacedCursorReadsBackAsTheSameClientPoint) {
+    HWND w = Make();
+    Pump();
+    g_log.clear();
+    for (POINT client : {POINT{320, 200}, POINT{0, 0}, POINT{639, 399}}) {
+        POINT screen = client;
+        ASSERT_TRUE(ClientToScreen(w, &screen));
+        ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+        EXPECT_EQ(sysapi_test::PlacedCursor().x, screen.x);
+        EXPECT_EQ(sysapi_test::PlacedCursor().y, screen.y);
+        Pump();
+        auto m = Only(WM_MOUSEMOVE, WM_MOUSEMOVE);
+        ASSERT_EQ(m.size(), 1u) << client.x;
+        EXPECT_EQ(m[0].lp, MAKELPARAM(client.x, client.y));
+        g_log.clear();
+    }
+    // Off the window: recorded, and no window hears of it.
+    ASSERT_TRUE(SetCursorPos(2000, 2000));
+    EXPECT_EQ(sysapi_test::PlacedCursor().x, 2000);
+    Pump();
+    EXPECT_EQ(Count(WM_MOUSEMOVE), 0);
+}
+
 // A subclassing procedure, as the render device installs one.
 WNDPROC g_previous = nullptr;
 std::vector<std::string> g_seen;

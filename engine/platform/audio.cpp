@@ -388,6 +388,12 @@ void AUD_ResumeVoice(AudVoice* voice) {
     voice->flags |= AUDV_PLAYING;
 }
 
+uint32_t AUD_VoicePlaying(AudVoice* voice) {
+    if (!voice) return 0;
+    AudDeviceLock hold(voice->device);
+    return voice->ops && voice->ops->IsPlaying ? voice->ops->IsPlaying(voice) : voice->flags & (AUDV_PLAYING | AUDV_PAUSED);
+}
+
 namespace {
 
 template <typename F>

@@ -199,6 +199,9 @@ EngineResult AUD_PlayVoice(AudVoice* voice);
 void AUD_StopVoice(AudVoice* voice);
 void AUD_PauseVoice(AudVoice* voice);
 void AUD_ResumeVoice(AudVoice* voice);
+// The voice's AUDV_PLAYING and AUDV_PAUSED bits, asked of its driver under
+// the device's lock: a refill on the timer thread may be ending it.
+uint32_t AUD_VoicePlaying(AudVoice* voice);
 void AUD_StopGroup(AudDevice* device, int32_t group);
 void AUD_PauseGroup(AudDevice* device, int32_t group);
 void AUD_ResumeGroup(AudDevice* device, int32_t group);

@@ -143,7 +143,10 @@ EngineResult VoiceResume(AudVoice* v) {
     return ENG_OK;
 }
 
-uint32_t VoiceIsPlaying(AudVoice* v) { return v->flags & (AUDV_PLAYING | AUDV_PAUSED); }
+uint32_t VoiceIsPlaying(AudVoice* v) {
+    AudDeviceLock hold(v->device);  // the refill clears the flags on the timer thread
+    return v->flags & (AUDV_PLAYING | AUDV_PAUSED);
+}
 
 EngineResult VoiceNextBuffer(AudVoice* v) {
     if (v->sample) HandOver(DsOf(v));

@@ -107,7 +107,7 @@ int Play(const Options& o) {
             TSK_Run();
             Sleep(10);
             any = false;
-            for (AudVoice* v : voices) any = any || (v->flags & AUDV_PLAYING);
+            for (AudVoice* v : voices) any = any || (AUD_VoicePlaying(v) & AUDV_PLAYING);
         }
         TSK_Remove(&audio_task);
     }
