@@ -86,20 +86,25 @@ void Split(int32_t v, int16_t* oi, uint16_t* of) {
     *of = static_cast<uint16_t>(v & 255);
 }
 
+// The largest whole degree 0..90 whose table entry still passes `keep`, for a
+// table ordered so that the entries that pass come first (entry 0 always
+// does). Seven fixed steps, without a branch on the data.
+template <class Keep>
+int32_t LastKept(const int16_t* table, Keep keep) {
+    int32_t a = 0;
+    for (int32_t step = 64; step > 0; step >>= 1) {
+        const int32_t next = a + step;
+        a = next <= 90 && keep(table[next]) ? next : a;
+    }
+    return a;
+}
+
 // |y| 256 / |x|, limited to 32767, and the largest whole degree whose tangent is at most that.
 void TangentDegree(int16_t y, int16_t x, int32_t* t, int32_t* a) {
     int32_t v = Abs(y) * 256 / Abs(x);
     if (v > 32767) v = 32767;
-    int32_t lo = 0, hi = 90;
-    while (hi != lo) {
-        const int32_t mid = lo + (hi - lo + 1) / 2;
-        if (tan_table[mid] <= v)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
     *t = v;
-    *a = lo;
+    *a = LastKept(tan_table, [v](int32_t e) { return e <= v; });
 }
 
 }  // namespace
@@ -163,15 +168,7 @@ int16_t fixed_acos(int16_t a, int16_t b) {
     if (b == 0) return 0;
     int32_t t = Abs(a) * 32768 / Abs(b);
     if (t > 32767) t = 32767;
-    int32_t lo = 0, hi = 90;
-    while (hi != lo) {
-        const int32_t mid = lo + (hi - lo + 1) / 2;
-        if (cos_table[mid] >= t)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return static_cast<int16_t>(lo);
+    return static_cast<int16_t>(LastKept(cos_table, [t](int32_t e) { return e >= t; }));
 }
 
 int32_t approx_distance(int16_t dx, int16_t dy) {

@@ -1,6 +1,7 @@
 // The host-file driver on real files in a scratch folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,6 +266,79 @@ TEST_F(HostFiles, InstancesShareOneReadThreadThatStopsWithTheLast) {
         ioenv::Start();
         ioenv::MountHost("TWO:", root_.c_str(), 1);
     }
+}
+
+TEST_F(HostFiles, NamesStayInsideTheMountedFolder) {
+    WriteText(dir_ / "secret.txt", "secret");
+    WriteText(dir_ / "in/a.txt", "inside");
+    WriteText(dir_ / "in/sub/b.txt", "b");
+    IoDriverInstance* in = IO_InstallDriver(AIO_Driver);
+    ASSERT_EQ(IO_CreateDevice("IN:", nullptr), ENG_OK);
+    const std::string root = dir_ / "in/";
+    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(root.c_str()), TAG_END};
+    ASSERT_EQ(IO_Mount("IN:", in, tags), ENG_OK);
+    struct Case {
+        std::string name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"IN:a.txt", "inside"},
+        {"IN:.\\a.txt", "inside"},
+        {"IN:sub\\..\\a.txt", "inside"},  // a ".." that stays inside
+        {"IN:sub\\\\b.txt", "b"},
+        {"IN:..\\secret.txt", "<fail>"},
+        {"IN:../secret.txt", "<fail>"},
+        {"IN:sub\\..\\..\\secret.txt", "<fail>"},
+        {"IN:\\etc\\passwd", "<fail>"},
+        {"IN:/etc/passwd", "<fail>"},
+        {"IN:" + (dir_ / "secret.txt"), "<fail>"},
+        {"PC:" + (dir_ / "secret.txt"), "<fail>"},
+        {"IN:C:\\secret.txt", "<fail>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Open(c.name.c_str()), c.want) << c.name;
+    // Nor can a file be made outside it.
+    EXPECT_EQ(IO_Open("IN:..\\made.txt", 0x2A), nullptr);
+    EXPECT_EQ(IO_Open("IN:..\\made.txt", 0x3A), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "made.txt"));
+}
+
+TEST_F(HostFiles, ATruncatingOpenRemovesTheTemporariesAKilledSaveLeft) {
+    const pid_t dead = fork();  // a writer that has ended
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string me = std::to_string(getpid());
+    WriteText(dir_ / "SAVES/SEASON.1", "old");
+    const std::vector<std::string> gone = {"SEASON.1.~" + std::to_string(dead) + ".01",
+                                           "SEASON.1.~" + me + ".7f"};  // this process's, but not open
+    const std::vector<std::string> kept = {"SEASON.1.~" + std::to_string(getppid()) + ".02",  // its writer lives
+                                           "SEASON.2.~" + std::to_string(dead) + ".01",       // another file's
+                                           "SEASON.1.~notours"};
+    for (const std::string& n : gone) WriteText(dir_ / ("SAVES/" + n), "half");
+    for (const std::string& n : kept) WriteText(dir_ / ("SAVES/" + n), "half");
+    const std::vector<std::string> before = Listing(dir_ / "SAVES");
+
+    IoHandle* h = IO_Open("PC:SAVES\\SEASON.1", 0x3A);
+    ASSERT_NE(h, nullptr);
+    std::vector<std::string> now = Listing(dir_ / "SAVES");
+    for (const std::string& n : gone) EXPECT_EQ(std::count(now.begin(), now.end(), n), 0) << n;
+    for (const std::string& n : kept) EXPECT_EQ(std::count(now.begin(), now.end(), n), 1) << n;
+    ASSERT_EQ(now.size(), before.size() - gone.size() + 1);  // and the open save's own
+
+    // A second save of the name while the first is open leaves the first one's file.
+    IoHandle* h2 = IO_Open("PC:SAVES\\SEASON.1", 0x3A);
+    ASSERT_NE(h2, nullptr);
+    EXPECT_EQ(Listing(dir_ / "SAVES").size(), now.size() + 1);
+    EXPECT_EQ(WriteString(h, "first"), 5);
+    EXPECT_EQ(IO_Close(h), ENG_OK);
+    EXPECT_EQ(WriteString(h2, "second"), 6);
+    EXPECT_EQ(IO_Close(h2), ENG_OK);
+    EXPECT_EQ(ReadText(dir_ / "SAVES/SEASON.1"), "second");
+    now = Listing(dir_ / "SAVES");
+    std::vector<std::string> want = kept;
+    want.push_back("SEASON.1");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(now, want);
 }
 
 }  // namespace

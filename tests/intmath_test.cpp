@@ -91,6 +91,32 @@ TEST(IntMath, AnglesFollowTheTrueAngleInEveryQuadrant) {
     }
 }
 
+// The search as stated: lo = 0, hi = 90, halving towards the largest degree that passes.
+template <class Keep>
+int32_t StatedSearch(const int16_t* table, Keep keep) {
+    int32_t lo = 0, hi = 90;
+    while (hi != lo) {
+        const int32_t mid = lo + (hi - lo + 1) / 2;
+        if (keep(table[mid]))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+TEST(IntMath, EveryRatioFindsTheDegreeTheStatedSearchFinds) {
+    // x = 256 makes the ratio |y| itself; |b| = 32768 makes it |a|.
+    for (int32_t t = 0; t <= 32767; ++t) {
+        const int32_t a = StatedSearch(tan_table, [t](int32_t e) { return e <= t; });
+        ASSERT_EQ(fixed_atan2(static_cast<int16_t>(t), 256), a) << t;
+        const int32_t fine = a == 90 ? 23040 : a * 256 + ((t - tan_table[a]) << 8) / (tan_table[a + 1] - tan_table[a]);
+        ASSERT_EQ(fixed_atan2_fine(static_cast<int16_t>(t), 256), fine) << t;
+        ASSERT_EQ(fixed_acos(static_cast<int16_t>(t), -32768), StatedSearch(cos_table, [t](int32_t e) { return e >= t; }))
+            << t;
+    }
+}
+
 TEST(Fixed88, TheStatedCasesHold) {
     struct Case {
         const char* what;

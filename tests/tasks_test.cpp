@@ -111,6 +111,27 @@ TEST_F(Tasks, RemovingTwiceOrNeverAddedIsHarmless) {
     TSK_Remove(&b.task);
 }
 
+TEST_F(Tasks, SettingUpAgainUnlinksTheTasksItDrops) {
+    NamedTask a, b, c;
+    Make(&a, "a", 1);
+    Make(&b, "b", 2);
+    Make(&c, "c", 3);
+    TSK_Add(&a.task);
+    TSK_Add(&b.task);
+    ASSERT_EQ(TSK_SetUp(), ENG_OK);
+    EXPECT_FALSE(LST_IsLinked(&a.task.node));
+    EXPECT_FALSE(LST_IsLinked(&b.task.node));
+    EXPECT_EQ(LST_Count(&TSK_MainList()->head), 0u);
+    // A dropped task removed later leaves the new list alone.
+    TSK_Add(&c.task);
+    TSK_Remove(&a.task);
+    TSK_Remove(&b.task);
+    TSK_Run();
+    EXPECT_EQ(g_ran, std::vector<std::string>{"c"});
+    TSK_Remove(&c.task);
+    EXPECT_EQ(LST_Count(&TSK_MainList()->head), 0u);
+}
+
 std::vector<uint32_t> g_depths;
 NamedTask g_outer;
 

@@ -385,4 +385,35 @@ TEST_F(Archives, PackedFolderMountsWithItsPaths) {
     IO_Close(h);
 }
 
+TEST_F(Archives, RemountingTheDeviceAnArchiveReadsThroughUnmountsTheArchiveFirst) {
+    const std::vector<WadMember> members = SampleMembers();
+    ASSERT_EQ(Mount(Pack(members, {})), ENG_OK);
+    ASSERT_NE(IO_Open("WAD:demos\\demo1.tpe", 0x21), nullptr);  // closed by the unmount below
+    IoDevice* wad = IO_FindDevice("WAD:");
+    IoDevice* pc = IO_FindDevice("PC:");
+    ASSERT_NE(wad->through, nullptr);
+    EXPECT_EQ(wad->through->device, pc);
+
+    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(root_.c_str()), TAG_END};
+    ASSERT_EQ(IO_Mount("PC:", pc->instance, tags), ENG_OK);
+    EXPECT_EQ(wad->instance, nullptr);
+    EXPECT_EQ(wad->through, nullptr);
+    EXPECT_EQ(wad->open_files, 0u);
+    EXPECT_EQ(pc->open_files, 0u);
+    EXPECT_EQ(IO_Open("WAD:demos\\demo1.tpe", 0x21), nullptr);
+
+    // The handle record the archive had goes to the next file, which reads its own bytes.
+    ioenv::WriteText(dir_ / "other.txt", "other");
+    IoHandle* other = IO_Open("PC:other.txt", 0x21);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(ReadAll(other), Bytes("other"));
+
+    // The archive mounts again, and the shut-down closes each handle once.
+    ASSERT_EQ(Mount(Pack(members, {})), ENG_OK);
+    IoHandle* demo = IO_Open("WAD:demos\\demo1.tpe", 0x21);
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(ReadAll(demo), members[1].data);
+    EXPECT_EQ(pc->open_files, 2u);
+}
+
 }  // namespace

@@ -1,15 +1,20 @@
 #include "engine/platform/hostfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string>
 
 #include "engine/platform/memory.h"
 #include "engine/platform/tags.h"
@@ -121,26 +126,97 @@ void SyncFolder(const char* path) {
     ::close(fd);
 }
 
+// The temporary files this process has open: name.~pid.serial beside their targets.
+std::mutex g_temps_mutex;
+std::set<std::string> g_temps;
+
+void NoteTemp(const char* path, bool open) {
+    std::lock_guard<std::mutex> lock(g_temps_mutex);
+    if (open)
+        g_temps.insert(path);
+    else
+        g_temps.erase(path);
+}
+
+bool TempOpenHere(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_temps_mutex);
+    return g_temps.count(path) != 0;
+}
+
+// The writer's process id of a temporary's name tail "pid.serial", or 0.
+pid_t TempWriter(const char* tail) {
+    uint64_t pid = 0;
+    const char* p = tail;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        pid = pid * 10 + static_cast<uint64_t>(*p - '0');
+        if (pid > 0x7FFFFFFF) return 0;
+    }
+    if (p == tail || *p != '.' || !p[1]) return 0;
+    for (++p; *p; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporaries of `target` whose writer is gone: what a save killed
+// mid-write leaves. Those of a live process, or open in this one, stay.
+void RemoveStaleTemps(const char* target) {
+    const char* slash = std::strrchr(target, '/');
+    const std::string dir = !slash ? "." : slash == target ? "/" : std::string(target, static_cast<size_t>(slash - target));
+    const std::string prefix = std::string(slash ? slash + 1 : target) + ".~";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const pid_t pid = TempWriter(e->d_name + prefix.size());
+        if (pid <= 0) continue;
+        const std::string path = slash ? dir + (dir == "/" ? "" : "/") + e->d_name : std::string(e->d_name);
+        const bool writing = pid == ::getpid() ? TempOpenHere(path) : (::kill(pid, 0) == 0 || errno == EPERM);
+        if (!writing) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
 // Opens a temporary file beside `target` that replaces it when closed.
 int OpenReplacing(AioFile* f, const char* target, int access, IoOpenMode mode) {
     struct stat st;
     const bool exists = ::stat(target, &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return -1;
     if (!exists && !(mode & IOM_CREATE)) return -1;
+    RemoveStaleTemps(target);
     static uint32_t serial;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::snprintf(f->temp, sizeof f->temp, "%s.~%05x%02x", target, static_cast<unsigned>(getpid()) & 0xFFFFF,
+        std::snprintf(f->temp, sizeof f->temp, "%s.~%u.%02x", target, static_cast<unsigned>(::getpid()),
                       ++serial & 0xFF);
         const int fd = ::open(f->temp, access | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
         if (fd >= 0) {
             std::strcpy(f->target, target);
             f->replace = true;
             f->failed = false;
+            NoteTemp(f->temp, true);
             return fd;
         }
         if (errno != EEXIST) return -1;
     }
     return -1;
+}
+
+// A path that stays inside its device's folder: not rooted, and no ".." that
+// climbs above the folder.
+bool StaysInside(const char* path) {
+    if (path[0] == '\\' || path[0] == '/') return false;
+    int depth = 0;
+    for (const char* p = path; *p;) {
+        const char* end = p;
+        while (*end && *end != '\\' && *end != '/') ++end;
+        const size_t n = static_cast<size_t>(end - p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            if (--depth < 0) return false;
+        } else if (n != 0 && !(n == 1 && p[0] == '.')) {
+            ++depth;
+        }
+        p = *end ? end + 1 : end;
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,6 +225,7 @@ IoDriver* AIO_Driver = &g_driver;
 
 bool AIO_HostName(const char* root, const char* path, std::string& out) {
     if (std::strchr(path, ':')) return false;  // a drive or device name left in the path
+    if (!StaysInside(path)) return false;     // data files and saves are outside input
     char joined[AIO_NAME_MAX];
     const size_t rl = root ? std::strlen(root) : 0;
     const size_t pl = std::strlen(path);
@@ -271,6 +348,7 @@ EngineResult AIO_Close(IoHandle* h) {
     bool ok = !f->failed && ::fsync(f->fd) == 0;
     ok = ::close(f->fd) == 0 && ok;
     f->fd = -1;
+    NoteTemp(f->temp, false);
     if (ok && ::rename(f->temp, f->target) == 0) {
         SyncFolder(f->target);
         return ENG_OK;

@@ -28,7 +28,8 @@ EngineResult AIO_Control(const TagWord* tags);
 void AIO_WaitIdle(IoHandle* handle);
 
 // The host path for a path on a device with the given root (null for none):
-// false when the path holds ':' or the joined name does not fit.
+// false when the path holds ':', begins with a separator, climbs above the
+// root with "..", or the joined name does not fit.
 bool AIO_HostName(const char* root, const char* path, std::string& out);
 
 // Test hook: replaces the runtime's write call of every host file; null restores it.

@@ -192,7 +192,17 @@ void FinishAsync(IoHandle* h, int32_t r) {
     h->position = r >= 0 ? h->async_start + r : h->async_start;
 }
 
+// A device that reads through a file of `dev` goes before that file is closed,
+// so that none is left reading through a closed handle.
+void UnmountDependents(IoDevice* dev) {
+    for (ListNode* n = g_io.devices.next; n != &g_io.devices; n = n->next) {
+        IoDevice* d = DeviceOf(n);
+        if (d != dev && d->through && d->through->device == dev) IO_UnmountDevice(d);
+    }
+}
+
 void CloseDeviceFiles(IoDevice* dev) {
+    UnmountDependents(dev);
     while (!LST_IsEmpty(&dev->files)) IO_Close(HandleOf(dev->files.next));
 }
 
@@ -314,6 +324,7 @@ void IO_UnmountDevice(IoDevice* dev) {
     POOL_Destroy(dev->file_data);
     dev->file_data = nullptr;
     dev->driver_data = nullptr;
+    dev->through = nullptr;
     dev->instance = nullptr;
 }
 

@@ -90,6 +90,7 @@ struct IoDevice {
     uint32_t hash;
     IoDriverInstance* instance;  // null while nothing is mounted
     void* driver_data;           // set by the driver's Mount
+    IoHandle* through;           // the open file of another device a layered driver reads through
     ItemPool* handles;
     ItemPool* file_data;
     ListNode files;

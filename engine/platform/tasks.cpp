@@ -31,6 +31,9 @@ Task* TaskOf(ListNode* node) { return reinterpret_cast<Task*>(node); }
 }  // namespace
 
 EngineResult TSK_SetUp() {
+    // Tasks left from before are unlinked, so that none writes into the new list.
+    if (g_main->head.next)
+        while (!LST_IsEmpty(&g_main->head)) LST_Remove(g_main->head.next);
     TSK_InitList(g_main);
     return ENG_OK;
 }

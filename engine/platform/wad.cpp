@@ -210,6 +210,7 @@ EngineResult WAD_Mount(IoDevice* dev, const TagWord* tags) {
     if (!wa) return ENG_ERR_FAILED;
     dev->driver_data = wa;
     wa->archive = IO_Open(name, async ? 0x121 : 0x21);
+    dev->through = wa->archive;
     WadHeaderRaw raw;
     bool ok = wa->archive && wa->archive->file_size >= 0;
     if (ok) {
@@ -234,6 +235,7 @@ void WAD_Unmount(IoDevice* dev) {
     auto* wa = static_cast<WadArchive*>(dev->driver_data);
     if (!wa) return;
     MEM_Free(wa->directory);
+    dev->through = nullptr;
     IO_Close(wa->archive);
     MEM_Free(wa);
     dev->driver_data = nullptr;
