@@ -10,11 +10,7 @@ namespace {
 
 // The loader's way out: the file stays unloaded.
 int32_t FailLoad(RuleFile* file) {
-    MEM_Free(file->buffer);
-    file->buffer = nullptr;
-    IO_Close(file->handle);
-    file->handle = nullptr;
-    file->size = 0;
+    unload_rule_file(file);
     return -1;
 }
 

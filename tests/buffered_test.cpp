@@ -9,7 +9,7 @@
 #include "foundation/buffered.h"
 #include "foundation/decomp.h"
 #include "foundation/fatal.h"
-#include "tests/support/host_fixture.h"
+#include "tests/support/game_files.h"
 
 namespace {
 
@@ -39,22 +39,13 @@ IoDriverOps g_fail_ops = {nullptr, FailOpen, FailClose, FailRead, FailWrite, Fai
 IoDriver g_fail_driver = {"Failing", 99, {'T', 'E', 'S', 'T'}, IODF_READ_ONLY, sizeof(FailFile),
                           FailSetUp, FailShutDown, FailMount, nullptr, &g_fail_ops};
 
-class Buffered : public testenv::HostFolderTest {
+class Buffered : public testenv::GameFileTest {
 protected:
     static constexpr size_t kBuffer = 1000;
 
     void SetUp() override {
-        HostFolderTest::SetUp();
-        buffer_.assign(kBuffer, 0);
-        decomp_buffer = buffer_.data();
-        decomp_buffer_size = buffer_.size();
-        reset_buffered();
-    }
-    void TearDown() override {
-        if (buffered_file) close_buffered();
-        decomp_buffer = nullptr;
-        decomp_buffer_size = 0;
-        HostFolderTest::TearDown();
+        GameFileTest::SetUp();
+        UseDecompBuffer(kBuffer);
     }
     // Writes `size` pattern bytes as "PC:data.bin" and opens it.
     void OpenPattern(size_t size) {
@@ -70,7 +61,6 @@ protected:
             << n << " bytes from " << from;
     }
 
-    std::vector<uint8_t> buffer_;
     std::vector<uint8_t> file_;
 };
 
@@ -143,8 +133,7 @@ TEST_F(Buffered, AFailingReadEndsTheRequest) {
 }
 
 TEST_F(Buffered, WithoutABufferSmallReadsGoToTheFile) {
-    decomp_buffer = nullptr;
-    decomp_buffer_size = 0;
+    UseDecompBuffer(0);
     OpenPattern(300);
     ExpectRead(10, 0);
     ExpectRead(20, 10);

@@ -12,7 +12,7 @@
 #include "foundation/pcx.h"
 #include "foundation/pixels.h"
 #include "foundation/stream_hold.h"
-#include "tests/support/host_fixture.h"
+#include "tests/support/game_files.h"
 #include "tools/pcxwrite/pcxwriter.h"
 
 namespace {
@@ -54,20 +54,11 @@ struct Target {
     std::vector<uint16_t> all;
 };
 
-class Pcx : public testenv::HostFolderTest {
+class Pcx : public testenv::GameFileTest {
 protected:
     void SetUp() override {
-        HostFolderTest::SetUp();
-        buffer_.assign(4096, 0);
-        decomp_buffer = buffer_.data();
-        decomp_buffer_size = buffer_.size();
-        reset_buffered();
+        GameFileTest::SetUp();
         stream_hold_reset();
-    }
-    void TearDown() override {
-        decomp_buffer = nullptr;
-        decomp_buffer_size = 0;
-        HostFolderTest::TearDown();
     }
     void Write(const std::vector<uint8_t>& bytes) { ioenv::WriteFile(dir_ / "pix/test.pcx", bytes); }
     void Write(const pcxw::Picture& p) {
@@ -81,7 +72,6 @@ protected:
                            static_cast<int16_t>(t.pitch), static_cast<int16_t>(dx), static_cast<int16_t>(dy), keyed),
                   1);
     }
-    std::vector<uint8_t> buffer_;
 };
 
 // Header, image data, the marker and the palette, by hand.

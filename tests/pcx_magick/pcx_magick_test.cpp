@@ -11,25 +11,13 @@
 #include "foundation/decomp.h"
 #include "foundation/pcx.h"
 #include "foundation/pcxfile.h"
-#include "tests/support/host_fixture.h"
+#include "tests/support/game_files.h"
 #include "tools/pcxwrite/pcxwriter.h"
 
 namespace {
 
-class PcxMagick : public testenv::HostFolderTest {
+class PcxMagick : public testenv::GameFileTest {
 protected:
-    void SetUp() override {
-        HostFolderTest::SetUp();
-        buffer_.assign(2048, 0);
-        decomp_buffer = buffer_.data();
-        decomp_buffer_size = buffer_.size();
-        reset_buffered();
-    }
-    void TearDown() override {
-        decomp_buffer = nullptr;
-        decomp_buffer_size = 0;
-        HostFolderTest::TearDown();
-    }
     void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
     // ImageMagick's decode of a picture: 8-bit RGB triples.
     std::vector<uint8_t> MagickRgb(const std::string& name) {
@@ -37,7 +25,6 @@ protected:
         Run(std::string(CONVERT_PATH) + " " + (dir_ / name) + " -depth 8 rgb:" + out);
         return ioenv::ReadFile(out);
     }
-    std::vector<uint8_t> buffer_;
 };
 
 TEST_F(PcxMagick, ItsPalettePicturesDecodeToItsOwnDecodeAtFiveBitsAChannel) {
