@@ -10,7 +10,9 @@
 #include "foundation/rules.h"
 #include "test_builtins_table.h"
 #include "tests/support/host_fixture.h"
+#include "engine/platform/wad.h"
 #include "tools/bleasm/bleassembler.h"
+#include "tools/wadpack/wadpacker.h"
 
 namespace {
 std::vector<int32_t> g_log;
@@ -328,14 +330,29 @@ TEST_F(RuleFiles, LoadFailuresLeaveTheFileUnloaded) {
     EXPECT_EQ(f.buffer, nullptr);
 }
 
-TEST(RuleFileName, ANameOf127CharactersIsTakenAnd128AreRefused) {
+TEST_F(RuleFiles, ANameOf127CharactersLoadsAnd128AreRefused) {
+    // Names this long reach an archive member (host-file names are shorter).
+    const std::string n127 = "WAD:sbin\\Rev032\\" + std::string(127 - 16 - 4, 'a') + ".ble";
+    ASSERT_EQ(n127.size(), 127u);
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(WadPackImage({{n127.substr(4), code_}}, {}, image, error)) << error;
+    ioenv::WriteFile(dir_ / "scripts.wad", image);
+    IoDriverInstance* wad = IO_InstallDriver(WAD_Driver);
+    ASSERT_EQ(IO_CreateDevice("WAD:", nullptr), ENG_OK);
+    const TagWord tags[] = {WAD_TAG_ARCHIVE, TAG_Ptr("PC:scripts.wad"), TAG_END};
+    ASSERT_EQ(IO_Mount("WAD:", wad, tags), ENG_OK);
+
     RuleFile f;
-    ASSERT_EQ(init_rule_file(&f, "first"), 0);
-    const std::string n127(127, 'a'), n128(128, 'b');
-    EXPECT_EQ(init_rule_file(&f, n128.c_str()), -1);
-    EXPECT_STREQ(f.name, "first");
-    EXPECT_EQ(init_rule_file(&f, n127.c_str()), 0);
+    ASSERT_EQ(init_rule_file(&f, n127.c_str()), 0);
     EXPECT_EQ(std::string(f.name), n127);
+    ASSERT_EQ(load_rule_file(&f, &symbols_, 0), 0);
+    EXPECT_EQ(run_decision_tree(&f.context), RULE_DONE);
+    EXPECT_EQ(g_log, (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(init_rule_file(&f, (n127 + "x").c_str()), -1);
+    EXPECT_EQ(std::string(f.name), n127);  // nothing changed
+    EXPECT_NE(f.buffer, nullptr);
+    unload_rule_file(&f);
 }
 
 }  // namespace
