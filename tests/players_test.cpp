@@ -199,7 +199,9 @@ TEST_F(DesignatedHitter, WithoutADesignatedHitterOnTheRosterTheBestRegularHitter
         int32_t entry;
         if (id == EMPTY_SLOT_ID || has_pitcher_profile(id) || find_lineup_slot(14, id, &entry, 0)) continue;
         const uint8_t* b = player_of(id).bytes;
-        if (player_file_at_bats(b) > 50) EXPECT_LE(player_file_average(b), player_file_average(player_of(chosen).bytes));
+        if (player_file_at_bats(b) > 50) {
+            EXPECT_LE(player_file_average(b), player_file_average(player_of(chosen).bytes));
+        }
     }
 }
 

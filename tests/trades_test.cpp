@@ -91,8 +91,11 @@ TEST_F(LeagueTest, ListsAndRatings) {
     const int lowest = nth_of_class(roster, CLASS_ANY, 0, 0, 0);
     ASSERT_GE(lowest, 0);
     EXPECT_EQ(team_position_rating(2, 0), player_position_code(player_of(static_cast<uint16_t>(lowest)).bytes));
-    for (int i = 0; i < 33; ++i)
-        if (roster[i] != NO_PLAYER) EXPECT_LE(player_of(static_cast<uint16_t>(lowest)).bytes[0], player_of(roster[i]).bytes[0]);
+    for (int i = 0; i < 33; ++i) {
+        if (roster[i] != NO_PLAYER) {
+            EXPECT_LE(player_of(static_cast<uint16_t>(lowest)).bytes[0], player_of(roster[i]).bytes[0]);
+        }
+    }
     EXPECT_EQ(position_class_of(POS_SS), CLASS_SS);
     EXPECT_EQ(slot_class_of(1), CLASS_STARTER);
 }
