@@ -105,7 +105,11 @@ int DX_SystemOpen(DxSystem** slot, const TagWord* tags) {
     if (DX_Direct3DOpen(sys)) DX_ReadDrivers(&sys->drivers, sys->d3d);
 
     REG_ListInit(&sys->state_buckets);
-    std::memset(sys->stack_counts, 0, sizeof sys->stack_counts);
+    sys->stacks.mode.Clear();
+    sys->stacks.transform.Clear();
+    sys->stacks.image.Clear();
+    sys->stacks.format.Clear();
+    sys->stacks.material.Clear();
     IK3d_RenderModeReset();
     DX_TakePolygonCount();
     DX_TakeVertexCount();

@@ -8,6 +8,7 @@
 #include "engine/platform/eng_types.h"
 #include "engine/render/dx_stats.h"
 #include "engine/render/registry.h"
+#include "engine/render/render_data.h"
 #include "sysapi/d3d.h"
 #include "sysapi/ddraw.h"
 #include "sysapi/win_window.h"
@@ -17,7 +18,7 @@ constexpr int DX_MAX_DISPLAY_MODES = 128;
 constexpr int DX_MAX_DRIVERS = 16;
 constexpr int DX_DRIVER_NAME_SIZE = 64;
 constexpr int DX_DRIVER_DESC_SIZE = 128;
-constexpr int DX_TRAVERSAL_STACKS = 5;
+constexpr int DX_WALK_STACK_DEPTH = 64;
 
 // CreationFlags: the data of tag 0x1000012 for system and device creation.
 constexpr uint32_t CF_FULL_SCREEN = 0x1;
@@ -60,13 +61,6 @@ struct DxDrawDeviceList {
     uint32_t chosen;
     uint32_t count;
     DxDrawDeviceInfo devices[DX_MAX_DRAW_DEVICES];
-};
-
-struct DxSurfaceHolder {
-    RegLink link;  // in the DirectDraw object's surface list
-    uint32_t in_use;
-    IDirectDrawSurface* surface;
-    IDirectDrawSurface2* surface2;
 };
 
 struct DxDirectDraw {
@@ -136,6 +130,48 @@ struct DxD3DDevice {
     IDirect3DDevice* device;
 };
 
+// One stack of the render walk. A push onto a full stack is dropped, and so is
+// the pop that matches it, so pushes and pops stay paired.
+template <typename T>
+struct DxWalkStack {
+    T entries[DX_WALK_STACK_DEPTH];
+    uint32_t count;
+    uint32_t overflow;  // pushes dropped and not yet matched by a pop
+
+    bool Push(T value) {
+        if (count >= DX_WALK_STACK_DEPTH) {
+            overflow++;
+            return false;
+        }
+        entries[count++] = value;
+        return true;
+    }
+    // False for the pop of a dropped push (nothing is popped) and on an empty stack.
+    bool Pop(T* value) {
+        if (overflow) {
+            overflow--;
+            return false;
+        }
+        if (!count) return false;
+        *value = entries[--count];
+        return true;
+    }
+    T Top() const { return count ? entries[count - 1] : T{}; }
+    void Clear() {
+        count = 0;
+        overflow = 0;
+    }
+};
+
+struct DxWalkStacks {
+    DxWalkStack<uint32_t> mode;
+    DxWalkStack<TransformEntry*> transform;
+    DxWalkStack<ImageRecord*> image;
+    DxWalkStack<PixelFormatRecord*> format;
+    DxWalkStack<K3dMaterial*> material;
+    DxWalkStack<StateEntry*> colour;
+};
+
 struct DxSystem {
     HINSTANCE instance;
     uint32_t software;
@@ -150,17 +186,26 @@ struct DxSystem {
     uint32_t back_colour;  // PALETTEENTRY layout: red in bits 0-7
 
     // Render state of the open device, published by the device open.
+    const MatrixBlock* view_projection;  // the current view's projection; the views set it
     IDirect3DViewport* viewport;
     DxD3DDevice device;
+    TextureState texture_state;
     D3DMATRIXHANDLE projection_matrix;
     D3DMATRIXHANDLE view_matrix;
     D3DMATRIXHANDLE world_matrix;
+    TransformEntry* current_transform;
     uint32_t execute_flags;
     Registry* primitive_registry;
     Registry* state_registry;
     Registry* transform_registry;
-    RegLink state_buckets;
-    uint32_t stack_counts[DX_TRAVERSAL_STACKS];
+    RegLink state_buckets;  // the frame's active states (StateEntry::active)
+
+    // The render walk (all zero when the system opens).
+    StateKey state_key;
+    StateKey colour_key;  // generation and material only
+    PrimitiveKey primitive_key;
+    StateEntry* current_state;
+    DxWalkStacks stacks;
 
     DxStats stats;
 };

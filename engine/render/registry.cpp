@@ -35,6 +35,13 @@ namespace {
 constexpr MemFlags REG_RECORD_FLAGS = 0x4200;
 constexpr MemFlags REG_BLOCK_FLAGS = 0x5200;
 
+uint32_t g_next_epoch = 0;
+
+uint32_t NewEpoch() {
+    if (++g_next_epoch == 0) ++g_next_epoch;
+    return g_next_epoch;
+}
+
 RegistryEntry* EntryOf(RegLink* link) { return reinterpret_cast<RegistryEntry*>(link); }
 
 RegLink* ChooseBucket(Registry* reg, RegLink* bucket, const void* key) {
@@ -78,6 +85,7 @@ int REG_Create(Registry** out, const RegistryDesc* desc) {
     reg->desc = *desc;
     reg->stride = (sizeof(RegistryEntry) + desc->payload_size + 7) & ~size_t{7};
     reg->in_use = 0;
+    reg->epoch = NewEpoch();
     REG_ListInit(&reg->blocks);
     REG_ListInit(&reg->free_list);
     reg->buckets = reinterpret_cast<RegLink*>(reg + 1);
@@ -148,6 +156,7 @@ int REG_Empty(Registry* reg) {
         MEM_Free(block);
     }
     REG_ListInit(&reg->free_list);
+    reg->epoch = NewEpoch();
     return 1;
 }
 

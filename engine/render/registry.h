@@ -53,6 +53,7 @@ struct Registry {
     RegistryDesc desc;
     size_t stride;  // header + payload, rounded up to 8
     uint32_t in_use;
+    uint32_t epoch;  // new at creation and at every emptying: entries held from an older epoch are gone
     RegLink blocks;
     RegLink free_list;
     RegLink* buckets;  // bucket_count heads, stored after the record
