@@ -332,27 +332,9 @@ struct DeviceObject final : IDirect3DDevice {
     }
     HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, LPVOID context) override {
         if (!callback) return DDERR_INVALIDPARAMS;
-        struct Format {
-            DWORD flags, bits, r, g, b, a;
-        };
-        static const Format formats[] = {
-            {DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0, 0},
-            {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
-            {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
-            {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
-        };
-        for (const Format& f : formats) {
-            DDSURFACEDESC d{};
-            d.dwSize = sizeof d;
-            d.dwFlags = DDSD_CAPS | DDSD_PIXELFORMAT;
-            d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-            d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-            d.ddpfPixelFormat.dwFlags = f.flags;
-            d.ddpfPixelFormat.dwRGBBitCount = f.bits;
-            d.ddpfPixelFormat.dwRBitMask = f.r;
-            d.ddpfPixelFormat.dwGBitMask = f.g;
-            d.ddpfPixelFormat.dwBBitMask = f.b;
-            d.ddpfPixelFormat.dwRGBAlphaBitMask = f.a;
+        for (uint32_t bit = 1; bit; bit <<= 1) {
+            if (!(driver.texture_formats & bit)) continue;
+            DDSURFACEDESC d = TextureFormatDesc(bit);
             if (callback(&d, context) == D3DENUMRET_CANCEL) break;
         }
         return D3D_OK;
@@ -1016,9 +998,7 @@ HRESULT SurfaceTexture::Load(LPDIRECT3DTEXTURE source) {
     } else if (src->palette && !dst->palette) {
         dst->SetPalette(src->palette);
     }
-    dst->has_src_key = src->has_src_key;
-    dst->src_key = src->src_key;
-    dst->Touch();
+    dst->Touch();  // the destination keeps its own colour key
     return D3D_OK;
 }
 

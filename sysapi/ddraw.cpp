@@ -481,8 +481,19 @@ HRESULT SurfaceObject::Unlock(LPVOID) {
     return DD_OK;
 }
 
+// Memory that was lost comes back undefined: a pattern, so that what is not drawn again shows.
+static void FillLostPattern(SurfaceObject* s) {
+    for (size_t i = 0; i < s->memory.size(); ++i) s->memory[i] = (i & 1) ? 0xF8 : 0x1F;
+    s->Touch();
+}
+
 HRESULT SurfaceObject::Restore() {
-    lost = false;
+    // Restoring the front of a flip chain restores the surfaces it made with it.
+    for (SurfaceObject* s = this; s; s = s->back) {
+        if (!s->lost) continue;
+        s->lost = false;
+        FillLostPattern(s);
+    }
     return DD_OK;
 }
 
@@ -653,7 +664,8 @@ HRESULT DDrawObject::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* ou
         const DWORD video_cost = static_cast<DWORD>(video_pitch) * h;
         const DWORD free_bytes = VideoFree();
         bool video = false;
-        if (want & DDSCAPS_VIDEOMEMORY) {
+        // A copy that the driver places (allocated on load) lives in video memory or nowhere.
+        if (want & (DDSCAPS_VIDEOMEMORY | DDSCAPS_ALLOCONLOAD)) {
             if (video_cost > free_bytes) return DDERR_OUTOFVIDEOMEMORY;
             video = true;
         } else if (!(want & DDSCAPS_SYSTEMMEMORY)) {

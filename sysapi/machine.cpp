@@ -8,6 +8,8 @@
 //   helcaps <caps> <SV caps> <VS caps> <SS caps>  emulation caps of the last device
 //   mode <width> <height> <bits>
 //   driver <name> hal|hel <render depths> <Z depths> <perspective> <bilinear> <dither>
+//   textures <formats>                     texture formats of the last driver, comma-separated:
+//                                          p8 p4 p2 p1 (palettised) 565 555 1555 4444
 // Depth lists are comma-separated bit counts (8,16,24,32; Z only 16 and 32) or 0 for none.
 #include "sysapi/machine.h"
 
@@ -137,10 +139,64 @@ bool ParseDepths(const std::string& s, DWORD* out) {
     return *out != 0;
 }
 
+struct TextureFormatName {
+    const char* name;
+    uint32_t format;
+};
+const TextureFormatName kTextureFormatNames[] = {{"p8", kTexP8},   {"p4", kTexP4},   {"p2", kTexP2},
+                                                 {"p1", kTexP1},   {"565", kTex565}, {"555", kTex555},
+                                                 {"1555", kTex1555}, {"4444", kTex4444}};
+
+bool ParseTextureFormats(const std::string& s, uint32_t* out) {
+    *out = 0;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        uint32_t found = 0;
+        for (const TextureFormatName& n : kTextureFormatNames)
+            if (item == n.name) found = n.format;
+        if (!found) return false;
+        *out |= found;
+    }
+    return *out != 0;
+}
+
 std::mutex g_machine_lock;
 const Machine* g_test_machine = nullptr;
 
 }  // namespace
+
+DDSURFACEDESC TextureFormatDesc(uint32_t format) {
+    struct Layout {
+        uint32_t format;
+        DWORD flags, bits, r, g, b, a;
+    };
+    static const Layout layouts[] = {
+        {kTexP8, DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0, 0},
+        {kTexP4, DDPF_PALETTEINDEXED4 | DDPF_RGB, 4, 0, 0, 0, 0},
+        {kTexP2, DDPF_PALETTEINDEXED2 | DDPF_RGB, 2, 0, 0, 0, 0},
+        {kTexP1, DDPF_PALETTEINDEXED1 | DDPF_RGB, 1, 0, 0, 0, 0},
+        {kTex565, DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
+        {kTex555, DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0},
+        {kTex1555, DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+        {kTex4444, DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    };
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_PIXELFORMAT;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    for (const Layout& l : layouts) {
+        if (l.format != format) continue;
+        d.ddpfPixelFormat.dwFlags = l.flags;
+        d.ddpfPixelFormat.dwRGBBitCount = l.bits;
+        d.ddpfPixelFormat.dwRBitMask = l.r;
+        d.ddpfPixelFormat.dwGBitMask = l.g;
+        d.ddpfPixelFormat.dwBBitMask = l.b;
+        d.ddpfPixelFormat.dwRGBAlphaBitMask = l.a;
+    }
+    return d;
+}
 
 Machine DefaultMachine() {
     Machine m;
@@ -215,6 +271,10 @@ bool ParseMachine(const std::string& text, Machine* out, std::string* error) {
                                               z, persp, bilinear, dither));
             dev->caps.dwZBufferBitDepths |= z;
             dev->hel.dwZBufferBitDepths |= z;
+        } else if (key == "textures") {
+            if (!dev || dev->drivers.empty()) return fail("textures before any driver");
+            if (w.size() != 2 || !ParseTextureFormats(w[1], &dev->drivers.back().texture_formats))
+                return fail("textures <formats>: p8,p4,p2,p1,565,555,1555,4444");
         } else {
             return fail("unknown statement");
         }

@@ -11,13 +11,30 @@ struct MachineMode {
     DWORD width, height, bpp;
 };
 
+// Texture formats a driver can enumerate, in the order it lists them.
+enum MachineTextureFormat : uint32_t {
+    kTexP8 = 1u << 0,   // 8-bit palettised
+    kTexP4 = 1u << 1,   // 4-bit palettised
+    kTexP2 = 1u << 2,
+    kTexP1 = 1u << 3,
+    kTex565 = 1u << 4,
+    kTex555 = 1u << 5,  // x1r5g5b5
+    kTex1555 = 1u << 6,
+    kTex4444 = 1u << 7,
+};
+constexpr uint32_t kDefaultTextureFormats = kTexP8 | kTexP4 | kTex565 | kTex1555 | kTex4444;
+
 struct MachineDriver {
     GUID guid;
     char name[64];
     char description[128];
     D3DDEVICEDESC hal;  // colour model 0 for a software driver
     D3DDEVICEDESC hel;
+    uint32_t texture_formats = kDefaultTextureFormats;
 };
+
+// The surface description of one texture format (a single bit of MachineTextureFormat).
+DDSURFACEDESC TextureFormatDesc(uint32_t format);
 
 struct MachineDevice {
     GUID guid;
@@ -50,7 +67,8 @@ bool ParseMachine(const std::string& text, Machine* out, std::string* error);
 // blits with stretch, colour fill and keys in driver and emulation (the emulation also
 // system-to-video, video-to-system and system-to-system), and two Direct3D drivers:
 // "Hardware 3D" (hardware: perspective, bilinear, dither, 16-bit rendering, 16-bit Z) and
-// "Software 3D" (software: perspective, dither, 16-bit rendering, 16-bit Z).
+// "Software 3D" (software: perspective, dither, 16-bit rendering, 16-bit Z); both list the
+// texture formats 8- and 4-bit palettised, 5-6-5, 1-5-5-5 and 4-4-4-4.
 // The rasterizer draws into 16-bit targets only; a driver claiming 8-bit rendering in a
 // description file gets no device on an 8-bit surface.
 Machine DefaultMachine();

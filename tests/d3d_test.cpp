@@ -520,11 +520,13 @@ TEST_F(Scene, DevicesAndTextureFormatsAreListed) {
                   },
                   &formats),
               D3D_OK);
-    ASSERT_EQ(formats.size(), 4u);
+    ASSERT_EQ(formats.size(), 5u);
     EXPECT_TRUE(formats[0].dwFlags & DDPF_PALETTEINDEXED8);
-    EXPECT_EQ(formats[1].dwGBitMask, 0x07E0u);
-    EXPECT_EQ(formats[2].dwRGBAlphaBitMask, 0x8000u);
-    EXPECT_EQ(formats[3].dwRGBAlphaBitMask, 0xF000u);
+    EXPECT_TRUE(formats[1].dwFlags & DDPF_PALETTEINDEXED4);
+    EXPECT_EQ(formats[1].dwRGBBitCount, 4u);
+    EXPECT_EQ(formats[2].dwGBitMask, 0x07E0u);
+    EXPECT_EQ(formats[3].dwRGBAlphaBitMask, 0x8000u);
+    EXPECT_EQ(formats[4].dwRGBAlphaBitMask, 0xF000u);
 }
 
 IDirectDrawSurface* MakeTexture(IDirectDraw2* dd, DWORD w, DWORD h, const DDPIXELFORMAT& pf, DWORD caps) {
