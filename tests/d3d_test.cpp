@@ -618,18 +618,21 @@ TEST_F(Scene, LoadFillsASurfaceMadeOnLoad) {
     IDirectDrawSurface* src = MakeTexture(dd, 2, 2, pf, DDSCAPS_SYSTEMMEMORY);
     IDirectDrawSurface* dst = MakeTexture(dd, 2, 2, pf, DDSCAPS_ALLOCONLOAD);
     WriteBytes(src, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0xFF, 0xFF}});
+    DDCOLORKEY key{0xFFFF, 0xFFFF};  // the copy's own key stays through the load
+    ASSERT_EQ(dst->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
     IDirect3DTexture *ts = nullptr, *td = nullptr;
     ASSERT_EQ(src->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&ts)), S_OK);
     ASSERT_EQ(dst->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&td)), S_OK);
     ASSERT_EQ(td->Load(ts), D3D_OK);
     Stream s = Begin();
     s.Render(D3DRENDERSTATE_TEXTUREHANDLE, Handle(dst, dev));
+    s.Render(D3DRENDERSTATE_BLENDENABLE, 1);
     Quad(s, 0, 0, 32, 32);
     Draw(s);
     EXPECT_EQ(At(8, 8), 0xFC00);
     EXPECT_EQ(At(24, 8), 0x83E0);
     EXPECT_EQ(At(8, 24), 0x801F);
-    EXPECT_EQ(At(24, 24), 0xFFFF);
+    EXPECT_EQ(At(24, 24), 0x8000);  // the keyed white texel: the background shows
     IDirectDrawSurface* other = MakeTexture(dd, 4, 4, pf, DDSCAPS_SYSTEMMEMORY);
     IDirect3DTexture* to = nullptr;
     ASSERT_EQ(other->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&to)), S_OK);

@@ -281,6 +281,15 @@ TEST(DDrawMemory, FrameSurfacesLeaveTextureMemory) {
     big->GetSurfaceDesc(&desc);
     EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY);
     big->Release();
+    // a texture copy placed on load lives in video memory or is refused
+    DDPIXELFORMAT pf{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, {16}, 0xF800, 0x07E0, 0x001F, 0};
+    d.Make(2048, 2048, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, &pf, DDERR_OUTOFVIDEOMEMORY);
+    const DWORD before_copy = d.FreeTexMem();
+    IDirectDrawSurface* copy = d.Make(64, 64, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, &pf);
+    copy->GetSurfaceDesc(&desc);
+    EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY);
+    EXPECT_LT(d.FreeTexMem(), before_copy);
+    copy->Release();
     z->Release();
     back->Release();
 }
@@ -403,6 +412,11 @@ TEST(DDrawLost, VideoSurfacesAreLostAndRestored) {
     EXPECT_EQ(vid->Blt(nullptr, sys, nullptr, 0, nullptr), DDERR_SURFACELOST);
     EXPECT_EQ(vid->Restore(), DD_OK);
     EXPECT_EQ(vid->IsLost(), DD_OK);
+    // what was lost comes back as a pattern, not as it was
+    ASSERT_EQ(vid->Lock(nullptr, &desc, 0, nullptr), DD_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(desc.lpSurface)[0], 0x1F);
+    EXPECT_EQ(static_cast<uint8_t*>(desc.lpSurface)[1], 0xF8);
+    vid->Unlock(desc.lpSurface);
     IDirectDrawSurface2* s2 = nullptr;
     ASSERT_EQ(vid->QueryInterface(IID_IDirectDrawSurface2, reinterpret_cast<void**>(&s2)), S_OK);
     EXPECT_EQ(s2->PageUnlock(0), DDERR_NOTPAGELOCKED);
@@ -426,6 +440,10 @@ TEST(Machine, DescriptionIsParsedStrictly) {
     ASSERT_EQ(m.devices.size(), 2u);
     EXPECT_TRUE(m.rgb565);
     EXPECT_EQ(m.devices[0].drivers[0].hal.dwDeviceZBufferBitDepth, DDBD_16 | DDBD_32);
+    EXPECT_EQ(m.devices[0].drivers[0].texture_formats, sysapi::kDefaultTextureFormats);
+    ASSERT_TRUE(sysapi::ParseMachine("device a primary 1\ndriver d hel 16 16 1 0 0\ntextures p8,p4,4444\n", &m, &error))
+        << error;
+    EXPECT_EQ(m.devices[0].drivers[0].texture_formats, sysapi::kTexP8 | sysapi::kTexP4 | sysapi::kTex4444);
     EXPECT_FALSE(m.devices[1].primary);
     const char* bad[] = {
         "mode 640 480 16\n",                                 // before any device
@@ -436,6 +454,8 @@ TEST(Machine, DescriptionIsParsedStrictly) {
         "device a primary 1\ndriver d hal 16 16 1 1\n",      // missing field
         "device a primary -5\n",                             // negative memory
         "frobnicate 1\n",                                    // unknown statement
+        "device a primary 1\ntextures p8\n",                // before any driver
+        "device a primary 1\ndriver d hal 16 16 1 1 1\ntextures p3\n",  // no such format
     };
     for (const char* text : bad) EXPECT_FALSE(sysapi::ParseMachine(text, &m, &error)) << text;
     std::string many;
@@ -648,6 +668,27 @@ TEST(DDrawText, FrameRateCounterText) {
     s->Unlock(desc.lpSurface);
     EXPECT_GT(yellow, 200);
     s->Release();
+}
+
+TEST(DDrawLost, RestoringTheFrontOfAChainRestoresItsBackBuffer) {
+    DD d;
+    HWND wnd = MakeWindow();
+    ASSERT_EQ(d.dd->SetCooperativeLevel(wnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(d.dd->SetDisplayMode(640, 400, 16, 0, 0), DD_OK);
+    IDirectDrawSurface* front = d.MakeChain();
+    ASSERT_NE(front, nullptr);
+    IDirectDrawSurface* back = nullptr;
+    DDSCAPS bc{DDSCAPS_BACKBUFFER};
+    ASSERT_EQ(front->GetAttachedSurface(&bc, &back), DD_OK);
+    sysapi::LoseVideoSurfaces();
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    ASSERT_EQ(front->Restore(), DD_OK);
+    EXPECT_EQ(back->IsLost(), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    back->Release();
+    front->Release();
+    d.dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    DestroyWindow(wnd);
 }
 
 TEST(DDrawMemory, FullScreenFrameAndBackSaveLeaveTextureMemory) {

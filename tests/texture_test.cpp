@@ -376,27 +376,6 @@ TEST_F(TextureTest, GeneratedTexturesOnBothDrivers) {
     DX_ReleasePalette(&format);
 }
 
-TEST_F(TextureTest, VideoMemoryRunsOutForPlacedCopies) {
-    // The stand-in refuses a copy placed on load that does not fit the card.
-    const uint32_t before = dx->device.driver.flags;
-    ASSERT_TRUE(before & DXDRV_HARDWARE);
-    DDSCAPS caps{DDSCAPS_TEXTURE};
-    DWORD total = 0, free = 0;
-    dd->dd2->GetAvailableVidMem(&caps, &total, &free);
-    DDSURFACEDESC d = TextureFormatDesc(sysapi::kTex565);
-    d.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
-    d.dwWidth = d.dwHeight = 2048;  // 8 MB
-    d.ddsCaps.dwCaps |= DDSCAPS_ALLOCONLOAD;
-    IDirectDrawSurface* s = nullptr;
-    EXPECT_EQ(dd->dd2->CreateSurface(&d, &s, nullptr), DDERR_OUTOFVIDEOMEMORY);
-    d.dwWidth = d.dwHeight = 64;
-    ASSERT_EQ(dd->dd2->CreateSurface(&d, &s, nullptr), DD_OK);
-    DWORD free_after = 0;
-    dd->dd2->GetAvailableVidMem(&caps, &total, &free_after);
-    EXPECT_LT(free_after, free);
-    s->Release();
-}
-
 TEST_F(TextureTest, MaterialsAndTranslucency) {
     MaterialHolder holder{};
     TextureHolder texture{};
