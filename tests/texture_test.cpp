@@ -246,7 +246,9 @@ TEST_F(TextureTest, ConversionTable) {
         IDirectDrawSurface* s = Surface(c.surface, 3, 2);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(DX_ConvertImage(s, &c.image, c.format), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(Bytes(s), c.want) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(Bytes(s), c.want) << c.what;
+        }
         EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED) << c.what;  // unlocked on every path
         s->Release();
     }
