@@ -441,10 +441,10 @@ TEST(Machine, DescriptionIsParsedStrictly) {
     EXPECT_TRUE(m.rgb565);
     EXPECT_EQ(m.devices[0].drivers[0].hal.dwDeviceZBufferBitDepth, DDBD_16 | DDBD_32);
     EXPECT_EQ(m.devices[0].drivers[0].texture_formats, sysapi::kDefaultTextureFormats);
+    EXPECT_FALSE(m.devices[1].primary);
     ASSERT_TRUE(sysapi::ParseMachine("device a primary 1\ndriver d hel 16 16 1 0 0\ntextures p8,p4,4444\n", &m, &error))
         << error;
     EXPECT_EQ(m.devices[0].drivers[0].texture_formats, sysapi::kTexP8 | sysapi::kTexP4 | sysapi::kTex4444);
-    EXPECT_FALSE(m.devices[1].primary);
     const char* bad[] = {
         "mode 640 480 16\n",                                 // before any device
         "device a primary 1\nmode 640 0 16\n",               // zero size

@@ -24,6 +24,13 @@ protected:
     }
     void TearDown() override {
         DX_RenderWalkReset(dx);
+        // What the render walk made, as removing the scenes would give it back.
+        for (uint32_t i = 0; db_ && i < db_->object_count; i++) {
+            DvObject* o = &db_->objects[i];
+            TRV_UnlinkNode(o, 1);
+            if (TrvHandler free = sys->contexts[K3D_FREE]->visit[DV_GetClass(o)]) free(o, dx);
+            if (TrvHandler free = sys->contexts[K3D_FREE]->enter[DV_GetClass(o)]) free(o, dx);
+        }
         delete device;
         renderenv::DestroySystem(sys);
         DestroyWindow(window);
