@@ -9,6 +9,7 @@
 
 #include "engine/render/device.h"
 #include "engine/render/dx_errors.h"
+#include "sysapi/ddraw_internal.h"
 #include "sysapi/window_internal.h"
 #include "tests/support/scene_render.h"
 
@@ -264,6 +265,73 @@ TEST_F(RenderWalkTest, FlushedCachesAreNotUsedAgain) {
     EXPECT_EQ(rec->cached, reinterpret_cast<RegistryEntry*>(States()[0]) - 1);
     EXPECT_TRUE(States()[0]->flags & SF_TEXTURED);
     current_device = nullptr;
+}
+
+TEST_F(RenderWalkTest, NewVersionsRebuildAndOtherIdsAreRefused) {
+    Add("root", kState, StateNodeItem(SNF_TEXTURE), "");
+    AddTexture("root", 8);
+    Add("geom", kGeometry, GeometryItem({Square(0, 0, 1, 1, 0)}), "root");
+    Open();
+    Realise("root");
+    Render("root");
+    ASSERT_EQ(States().size(), 1u);
+    StateEntry* s = States()[0];
+    RegistryEntry* entry = reinterpret_cast<RegistryEntry*>(s) - 1;
+    IDirectDrawSurface* first = s->texture.source.surface;
+    ASSERT_NE(first, nullptr);
+    DX_RenderWalkReset(dx);
+
+    ImageRecord other = *Record<ImageRecord>("img");
+    other.header.id += 1000;
+    StateKey key = s->key;
+    key.image = &other;
+    EXPECT_EQ(REG_Compare(entry, dx->state_registry, &key), 0);
+    key.image = s->key.image;
+    key.mode &= ~RWM_TEXTURE_ASKED;  // the texture request is part of the identity
+    EXPECT_EQ(REG_Compare(entry, dx->state_registry, &key), 0);
+
+    Realise("root");  // a new version of the image and the format
+    Render("root");
+    ASSERT_EQ(States().size(), 1u);
+    EXPECT_EQ(States()[0], s);  // the same entry, its texture made again
+    EXPECT_EQ(s->versions[0], 2u);
+    EXPECT_NE(s->texture.source.surface, nullptr);
+    EXPECT_NE(s->texture.handle, 0u);
+    EXPECT_EQ(s->flags & (SF_CHANGED | SF_IMAGE_CHANGED), 0u);
+}
+
+TEST_F(RenderWalkTest, TexturesAreLoadedAgainWhenTheDeviceComesBack) {
+    Add("root", kState, StateNodeItem(SNF_TEXTURE), "");
+    AddTexture("root", 8);
+    Add("geom", kGeometry, GeometryItem({Square(0, 0, 1, 1, 0)}), "root");
+    Open();
+    Realise("root");
+    Render("root");
+    ASSERT_EQ(States().size(), 1u);
+    IDirectDrawSurface* copy = States()[0]->texture.copy.surface;  // placed in video memory
+    ASSERT_NE(copy, nullptr);
+    auto texels = [&] {
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof d;
+        EXPECT_EQ(copy->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        std::vector<uint8_t> out;
+        for (int y = 0; y < 2; y++)
+            for (int x = 0; x < 2; x++) out.push_back(static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x]);
+        copy->Unlock(d.lpSurface);
+        return out;
+    };
+    const std::vector<uint8_t> drawn = {1, 2, 1, 2};
+    EXPECT_EQ(texels(), drawn);
+    DX_RenderWalkReset(dx);
+
+    // Lost while away, restored when back: the next walk loads the texture again.
+    render_suspend_count = 1;
+    sysapi::LoseVideoSurfaces();
+    ASSERT_EQ(IK3d_DeviceCheckActive(&device->device), 0);
+    EXPECT_NE(texels(), drawn);
+    Render("root");
+    EXPECT_EQ(States()[0]->texture.copy.surface, copy);
+    EXPECT_EQ(texels(), drawn);
 }
 
 // The 4-bit path: the image chooses the enumerated 4-bit format and draws through the stand-in.
