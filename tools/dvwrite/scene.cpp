@@ -8,8 +8,9 @@ namespace {
 
 template <typename T>
 void Append(std::vector<uint8_t>& b, const T& value) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    b.insert(b.end(), p, p + sizeof value);
+    const size_t at = b.size();
+    b.resize(at + sizeof value);
+    std::memcpy(b.data() + at, &value, sizeof value);
 }
 
 template <typename T>
