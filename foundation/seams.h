@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// A pending background sprite load is completed (sprites).
-void finish_pending_loads();
 // The instant replay notes an effect to repeat it (match).
 void replay_note_sfx(int32_t id);
 // The options screen marks its options changed (front end).

@@ -9,7 +9,7 @@
 #include "engine/platform/tasks.h"
 #include "foundation/adpcm.h"
 #include "foundation/pc_input.h"
-#include "foundation/seams.h"
+#include "foundation/sprites.h"
 #include "foundation/sound.h"
 #include "foundation/stream_hold.h"
 #include "sysapi/win_kernel.h"

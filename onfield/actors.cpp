@@ -6,6 +6,8 @@
 #include "foundation/atom.h"
 #include "onfield/sequence.h"
 #include "foundation/fatal.h"
+#include "foundation/sprites.h"
+#include "frontend/text.h"
 
 ActorList actor_list;
 uint8_t actor_count;
@@ -181,6 +183,44 @@ void show_actor(Actor* actor) {
 
 void hide_actor(Actor* actor) {
     if (actor && actor->render) actor->render->visible = 0;
+}
+
+void alloc_actor_buffers() {
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        ActorRender* r = a->render;
+        r->decoded_frame = ACTOR_NO_FRAME;
+        int role = a->motion->role;
+        if (shares_panel_buffer(role)) {
+            r->buffer = derby_status_actor ? derby_status_actor->render->buffer : nullptr;
+            r->buffer_size = r->buffer ? derby_status_actor->render->buffer_size : 0;
+            if (!r->buffer) fatal_error("Couldn't get decomp buff for an actor", -1);
+            continue;
+        }
+        int16_t w = 0, h = 0;
+        uint32_t size = static_cast<uint32_t>(actor_max_frame_size(static_cast<int16_t>(role), &w, &h)) *
+                        colour_mode;
+        r->buffer = nullptr;
+        r->buffer_size = size;
+        if (size == 0) continue;
+        r->buffer = static_cast<uint8_t*>(MEM_Alloc(size, 0));
+        if (!r->buffer) fatal_error("Couldn't init mem. for actor.", -1);
+        std::memset(r->buffer, 0, size);
+    }
+}
+
+void free_actor_buffers() {
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        ActorRender* r = a->render;
+        // A sharing actor only borrows the panel's buffer.
+        if (!shares_panel_buffer(a->motion->role) && r->buffer) MEM_Free(r->buffer);
+        r->buffer = nullptr;
+        r->buffer_size = 0;
+    }
+}
+
+bool shares_panel_buffer(int role) {
+    return role == ROLE_PITCHER_BOX || role == ROLE_LINE_SCORE || role == ROLE_PAUSE_PANEL ||
+           role == ROLE_BATTER_CARD;
 }
 
 // The native record has the saved layout around its three pointers.

@@ -242,3 +242,9 @@ void destroy_actors();
 void reset_actors();
 void show_actor(Actor* actor);
 void hide_actor(Actor* actor);
+
+// Roles 17, 18, 25 and 40 draw into the role-26 actor's buffer.
+bool shares_panel_buffer(int role);
+// Gives every actor its sprite decompression buffer, sized for its role.
+void alloc_actor_buffers();
+void free_actor_buffers();
