@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ make pkg-config python3
-      libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
       clang libclang-rt-14-dev
       xvfb x11-apps imagemagick sox espeak-ng procps)
 missing=()

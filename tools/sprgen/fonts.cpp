@@ -1,0 +1,55 @@
+#include "tools/sprgen/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "tools/sprgen/palette.h"
+
+namespace sprgen {
+
+bool render_font(const std::string& font_file, int pixel_size, const std::string& set_name, sprw::Set& out,
+                 std::string& error) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib)) {
+        error = "FreeType did not start";
+        return false;
+    }
+    bool ok = true;
+    if (FT_New_Face(lib, font_file.c_str(), 0, &face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size))) {
+        error = "cannot read the font " + font_file;
+        ok = false;
+    }
+    out = {set_name, {}};
+    for (int c = '!'; ok && c <= '~'; ++c) {
+        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) {
+            error = font_file + ": no glyph for '" + char(c) + "'";
+            ok = false;
+            break;
+        }
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        // The glyph's box from its left bearing, so that the pen advance keeps the spacing.
+        const int left = g->bitmap_left > 0 ? g->bitmap_left : 0;
+        const int w = std::max(1, int(bm.width) + left);
+        const int h = std::max(1, int(bm.rows));
+        std::vector<uint8_t> px(size_t(w) * size_t(h), 0);
+        for (unsigned y = 0; y < bm.rows; ++y)
+            for (unsigned x = 0; x < bm.width; ++x) {
+                const uint8_t byte = bm.buffer[int(y) * bm.pitch + int(x / 8)];
+                if (byte & (0x80 >> (x % 8))) px[size_t(y) * size_t(w) + size_t(int(x) + left)] = FONT_COLOUR;
+            }
+        const int hot_y = g->bitmap_top;  // rows above the baseline
+        if (hot_y < -128 || hot_y > 127) {
+            error = font_file + ": glyph '" + char(c) + "' reaches too far from the baseline";
+            ok = false;
+            break;
+        }
+        out.frames.push_back(sprw::MakeFrame(w, h, 0, hot_y, std::move(px)));
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return ok;
+}
+
+}  // namespace sprgen

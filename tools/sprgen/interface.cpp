@@ -1,0 +1,394 @@
+#include "tools/sprgen/interface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "data/teams/team_table.h"
+#include "foundation/sprfile.h"
+#include "tools/sprgen/canvas.h"
+#include "tools/sprgen/palette.h"
+
+namespace sprgen {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+int sz(int n, double scale) { return std::max(1, int(std::lround(n * scale))); }
+
+sprw::Frame finish(Canvas& c, int hot_x, int hot_y) { return sprw::MakeFrame(c.w, c.h, hot_x, hot_y, std::move(c.px)); }
+
+// A bevelled tile with a label, the art of menu pieces that carry no drawing of their own.
+sprw::Frame tile(int w, int h, Hue hue, const std::string& label) {
+    Canvas c(w, h, menu_colour(hue, 7));
+    c.rect(0, 0, w, 1, menu_colour(hue, 12));
+    c.rect(0, 0, 1, h, menu_colour(hue, 12));
+    c.rect(0, h - 1, w, h, menu_colour(hue, 3));
+    c.rect(w - 1, 0, w, h, menu_colour(hue, 3));
+    const int scale = (w >= 60 && h >= 30) ? 2 : 1;
+    const int lw = label_width(label, scale);
+    if (lw <= w - 2 && 7 * scale <= h - 2) draw_label(c, (w - lw) / 2, (h - 7 * scale) / 2, label, FONT_COLOUR, scale);
+    return finish(c, 0, 0);
+}
+
+sprw::Set tiles(const char* name, int count, int w, int h, Hue hue, const char* prefix) {
+    sprw::Set s{name, {}};
+    for (int i = 0; i < count; ++i)
+        s.frames.push_back(tile(w, h, Hue((hue + i % 3) % 16), std::string(prefix) + std::to_string(i)));
+    return s;
+}
+
+// The bevel pieces of one frame style: corners top-left, bottom-left,
+// bottom-right, top-right, then the top, left, bottom and right edges.
+void bevel_pieces(sprw::Set& s, uint8_t light, uint8_t mid, uint8_t dark) {
+    constexpr int N = 8;
+    auto piece = [&](int kind) {
+        Canvas c(N, N, 0);
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                // Distance from the outer edges the piece lies on.
+                const bool top = kind == 0 || kind == 3 || kind == 4;
+                const bool bottom = kind == 1 || kind == 2 || kind == 6;
+                const bool left = kind == 0 || kind == 1 || kind == 5;
+                const bool right = kind == 2 || kind == 3 || kind == 7;
+                int d = N;
+                uint8_t col = mid;
+                if (top && y < d) d = y, col = light;
+                if (left && x < d) d = x, col = light;
+                if (bottom && N - 1 - y < d) d = N - 1 - y, col = dark;
+                if (right && N - 1 - x < d) d = N - 1 - x, col = dark;
+                if (d < 3) c.put(x, y, d == 1 ? mid : col);
+            }
+        s.frames.push_back(finish(c, 0, 0));
+    };
+    for (int k = 0; k < 8; ++k) piece(k);
+}
+
+sprw::Set make_gmnu() {
+    sprw::Set s{"gmnu", {}};
+    bevel_pieces(s, menu_colour(HUE_GREY, 15), menu_colour(HUE_STEEL, 10), menu_colour(HUE_GREY, 3));
+    bevel_pieces(s, menu_colour(HUE_YELLOW, 15), menu_colour(HUE_ORANGE, 10), menu_colour(HUE_BROWN, 4));
+    s.frames.push_back(tile(8, 8, HUE_STEEL, ""));
+    s.frames.push_back(tile(16, 16, HUE_BLUE, ""));
+    return s;
+}
+
+// An arrow pointer turned by the given degrees, its tip at the hot spot.
+sprw::Frame pointer(int step) {
+    Canvas c(16, 20, 0);
+    const uint8_t edge = menu_colour(HUE_GREY, 0), fill = menu_colour(step % 2 ? HUE_YELLOW : HUE_GREY, 15);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x <= y * 2 / 3; ++x) c.put(x, y, (x == 0 || x == y * 2 / 3 || y == 15) ? edge : fill);
+    c.capsule(5, 14, 8, 19, 3, edge);
+    c.capsule(5, 14, 8, 19, 1.5, fill);
+    return finish(c, 0, 0);
+}
+
+sprw::Set make_sico() {
+    sprw::Set s{"sico", {}};
+    for (int i = 0; i < 7; ++i) s.frames.push_back(pointer(i));
+    const char* plaques[] = {"QUILLMARK 97", "EXHIBITION", "SEASON", "PRESS START", "DERBY", "PRACTICE", "OPTIONS", "NETWORK"};
+    for (const char* p : plaques) s.frames.push_back(tile(200, 40, HUE_NAVY, p));
+    while (s.frames.size() < 70) {
+        const int i = int(s.frames.size());
+        if (i < 40) s.frames.push_back(tile(40, 28, HUE_STEEL, "PAD" + std::to_string(i - 15)));
+        else {  // the spinning logo: a ball seen turning
+            Canvas c(32, 32, 0);
+            const double a = (i - 40) * 2 * PI / 30;
+            c.disc(16, 16, 14, menu_colour(HUE_GREY, 2));
+            c.disc(16, 16, 13, menu_colour(HUE_GREY, 15));
+            for (int k = -1; k <= 1; k += 2)
+                c.ellipse(16 + k * 9 * std::cos(a), 16, 2 + 3 * std::fabs(std::sin(a)), 10, menu_colour(HUE_RED, 11));
+            s.frames.push_back(finish(c, 16, 16));
+        }
+    }
+    return s;
+}
+
+sprw::Set make_logos() {
+    sprw::Set s{"logos", {}};
+    for (int size : {64, 24})
+        for (const TeamEntry& t : team_table) {
+            Canvas c(size, size, 0);
+            const Hue hue = Hue(1 + t.id % 15);
+            c.disc(size / 2.0, size / 2.0, size / 2.0 - 0.5, menu_colour(hue, 4));
+            c.disc(size / 2.0, size / 2.0, size / 2.0 - 2.5, menu_colour(hue, 11));
+            std::string initials(t.prefix, std::min<size_t>(2, std::char_traits<char>::length(t.prefix)));
+            const int scale = size >= 48 ? 3 : 1;
+            draw_label(c, (size - label_width(initials, scale)) / 2, (size - 7 * scale) / 2, initials, FONT_COLOUR, scale);
+            s.frames.push_back(finish(c, 0, 0));
+        }
+    return s;
+}
+
+// A small field: grass, the infield dirt and the bases, for a park picture.
+sprw::Frame park(int team) {
+    Canvas c(96, 64, menu_colour(HUE_DARK_GREEN, 6));
+    c.ellipse(48, 64, 46, 60, menu_colour(HUE_GREEN, 8 + team % 4));
+    c.ellipse(48, 56, 16, 14, menu_colour(HUE_BROWN, 9));
+    for (auto [x, y] : {std::pair{48, 62}, {62, 50}, {48, 40}, {34, 50}}) c.rect(x - 1, y - 1, x + 2, y + 2, FONT_COLOUR);
+    draw_label(c, 3, 3, team_table[team % TEAM_TABLE_COUNT].prefix, FONT_COLOUR);
+    return finish(c, 0, 0);
+}
+
+// Seven segments of a digit, the radar gun's figures.
+sprw::Frame segment_digit(int d, double scale) {
+    static const uint8_t SEGS[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const int w = sz(14, scale), h = sz(22, scale), t = std::max(1, sz(2, scale));
+    Canvas c(w, h, 0);
+    const uint8_t on = menu_colour(HUE_RED, 14);
+    const int m = h / 2;
+    const uint8_t s = SEGS[d];
+    if (s & 1) c.rect(t, 0, w - t, t, on);
+    if (s & 2) c.rect(w - t, t, w, m, on);
+    if (s & 4) c.rect(w - t, m, w, h - t, on);
+    if (s & 8) c.rect(t, h - t, w - t, h, on);
+    if (s & 16) c.rect(0, m, t, h - t, on);
+    if (s & 32) c.rect(0, t, t, m, on);
+    if (s & 64) c.rect(t, m - t / 2, w - t, m - t / 2 + t, on);
+    return finish(c, 0, 0);
+}
+
+// A catcher's sign: a hand with n fingers (0 a fist).
+sprw::Frame sign(int n, double scale) {
+    const int w = sz(24, scale), h = sz(32, scale);
+    Canvas c(w, h, 0);
+    const uint8_t skin = menu_colour(HUE_TAN, 12), edge = menu_colour(HUE_BROWN, 3);
+    c.ellipse(w / 2.0, h * 0.7, w * 0.35, h * 0.22, edge);
+    c.ellipse(w / 2.0, h * 0.7, w * 0.33, h * 0.2, skin);
+    const int fingers = n % 5;
+    for (int f = 0; f < fingers; ++f) {
+        const double x = w * (0.3 + 0.14 * f);
+        c.capsule(x, h * 0.55, x, h * 0.12, std::max(1.5, w * 0.12), edge);
+        c.capsule(x, h * 0.55, x, h * 0.12, std::max(1.0, w * 0.09), skin);
+    }
+    if (n >= 5) c.disc(w / 2.0, h * 0.35, w * 0.12, menu_colour(HUE_RED, 12));  // the wiggle signs
+    return finish(c, w / 2, h / 2);
+}
+
+sprw::Frame panel(int w, int h, Hue hue) {
+    Canvas c(w, h, menu_colour(hue, 5));
+    c.frame(0, 0, w, h, menu_colour(HUE_GREY, 14));
+    c.frame(1, 1, w - 1, h - 1, menu_colour(hue, 2));
+    return finish(c, 0, 0);
+}
+
+sprw::Set make_gico(double scale) {
+    sprw::Set s{"gico", {}};
+    auto add = [&](Canvas& c, int hx, int hy) { s.frames.push_back(finish(c, hx, hy)); };
+    const uint8_t white = FONT_COLOUR, yellow = menu_colour(HUE_YELLOW, 14);
+    {  // 0 ball
+        Canvas c(sz(6, scale), sz(6, scale));
+        c.disc(c.w / 2.0, c.h / 2.0, c.w / 2.0, white);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 1 pitch target cursor
+        Canvas c(sz(16, scale), sz(16, scale));
+        c.frame(0, 0, c.w, c.h, yellow);
+        c.rect(c.w / 2, 0, c.w / 2 + 1, c.h, yellow);
+        c.rect(0, c.h / 2, c.w, c.h / 2 + 1, yellow);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 2 ball shadow (index 1, drawn as the SHADOWS option says)
+        Canvas c(sz(8, scale), sz(4, scale));
+        c.ellipse(c.w / 2.0, c.h / 2.0, c.w / 2.0, c.h / 2.0, KIT_SHADOW);
+        add(c, c.w / 2, c.h / 2);
+    }
+    for (Hue hue : {HUE_CYAN, HUE_YELLOW}) {  // 3 catch marker, 4 practice marker
+        Canvas c(sz(16, scale), sz(8, scale));
+        c.ellipse(c.w / 2.0, c.h / 2.0, c.w / 2.0, c.h / 2.0, menu_colour(hue, 13));
+        c.ellipse(c.w / 2.0, c.h / 2.0, c.w / 2.0 - 2, c.h / 2.0 - 2, 0);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 5 pitch meter dial
+        Canvas c(sz(88, scale), sz(88, scale));
+        const double r = c.w / 2.0;
+        c.disc(r, r, r, menu_colour(HUE_GREY, 3));
+        c.disc(r, r, r - 2, menu_colour(HUE_NAVY, 6));
+        for (int a = 225; a >= -45; a -= 15) {
+            const double ra = a * PI / 180;
+            c.capsule(r + (r - 8) * std::cos(ra), r - (r - 8) * std::sin(ra), r + (r - 3) * std::cos(ra),
+                      r - (r - 3) * std::sin(ra), 1.5, a < 20 ? menu_colour(HUE_RED, 13) : white);
+        }
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 6 the face picture's frame: 108 x 76
+        Canvas c(FACE_W, FACE_H, menu_colour(HUE_GREY, 4));
+        c.frame(0, 0, c.w, c.h, white);
+        add(c, 0, 0);
+    }
+    {  // 7 a small arrow
+        Canvas c(sz(12, scale), sz(12, scale));
+        for (int y = 0; y < c.h; ++y) c.rect(y / 2, y, c.w - y / 2, y + 1, yellow);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 8 batting cursor
+        Canvas c(sz(28, scale), sz(16, scale));
+        c.frame(0, 0, c.w, c.h, menu_colour(HUE_RED, 14));
+        c.frame(1, 1, c.w - 1, c.h - 1, menu_colour(HUE_RED, 10));
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 9 a base
+        Canvas c(sz(10, scale), sz(10, scale));
+        c.rect(0, 0, c.w, c.h, white);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 10 runner marker
+        Canvas c(sz(8, scale), sz(8, scale));
+        c.disc(c.w / 2.0, c.h / 2.0, c.w / 2.0, menu_colour(HUE_RED, 13));
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 11 radar gun
+        Canvas c = Canvas(sz(72, scale), sz(48, scale));
+        c.rect(0, 0, c.w, c.h, menu_colour(HUE_GREY, 2));
+        c.frame(0, 0, c.w, c.h, menu_colour(HUE_STEEL, 12));
+        draw_label(c, 3, 2, "MPH", menu_colour(HUE_RED, 12));
+        add(c, 0, 0);
+    }
+    {  // 12 the batter card's face frame: room for the 105 x 76 face at (7, 6)
+        Canvas c(119, 88, menu_colour(HUE_NAVY, 5));
+        c.frame(0, 0, c.w, c.h, white);
+        add(c, 0, 0);
+    }
+    for (int i = 13; i <= 15; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
+    {  // 16 the cursor's centre
+        Canvas c(sz(20, scale), sz(20, scale));
+        c.disc(c.w / 2.0, c.h / 2.0, 2, yellow);
+        add(c, c.w / 2, c.h / 2);
+    }
+    s.frames.push_back(panel(sz(20, scale), sz(64, scale), HUE_NAVY));  // 17 swing gauge
+    for (int k = 0; k < 4; ++k) {  // 18-21 strike-zone corners
+        const int n = sz(8, scale);
+        Canvas c(n, n);
+        const bool right = k == 1 || k == 2, bottom = k >= 2;
+        c.rect(0, bottom ? n - 1 : 0, n, bottom ? n : 1, white);
+        c.rect(right ? n - 1 : 0, 0, right ? n : 1, n, white);
+        add(c, right ? n - 1 : 0, bottom ? n - 1 : 0);
+    }
+    for (int i = 22; i <= 24; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
+    {  // 25 wind arrow, pointing up
+        Canvas c(sz(24, scale), sz(24, scale));
+        const double m = c.w / 2.0;
+        c.capsule(m, c.h - 2, m, 4, std::max(1.5, c.w / 8.0), yellow);
+        c.capsule(m, 2, m - c.w / 4.0, c.h / 3.0, 1.5, yellow);
+        c.capsule(m, 2, m + c.w / 4.0, c.h / 3.0, 1.5, yellow);
+        add(c, c.w / 2, c.h / 2);
+    }
+    s.frames.push_back(panel(sz(96, scale), sz(40, scale), HUE_NAVY));  // 26 wind panel
+    {  // 27 field diamond
+        Canvas c(sz(160, scale), sz(90, scale));
+        const double cx = c.w / 2.0, top = 4, bottom = c.h - 4.0, side = c.w * 0.3;
+        for (int y = int(top); y < int(bottom); ++y) {
+            const double t = (y - top) / (bottom - top);
+            const double half = side * (1 - std::fabs(2 * t - 1));
+            c.rect(int(cx - half), y, int(cx + half) + 1, y + 1, menu_colour(HUE_GREEN, 7));
+        }
+        add(c, c.w / 2, c.h / 2);
+    }
+    s.frames.push_back(panel(sz(88, scale), sz(76, scale), HUE_NAVY));   // 28 score panel
+    s.frames.push_back(panel(sz(64, scale), sz(68, scale), HUE_NAVY));   // 29 count box
+    s.frames.push_back(panel(sz(128, scale), sz(84, scale), HUE_NAVY));  // 30 derby counts
+    for (int i = 31; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
+    return s;
+}
+
+sprw::Set make_lead() {
+    sprw::Set s{"lead", {}};
+    for (int i = 0; i < 7; ++i) {
+        Canvas c(24, 16);
+        const uint8_t col = menu_colour(HUE_YELLOW, 8 + i);
+        for (int y = 0; y < 16; ++y) c.rect(0, y, 12 + (8 - std::abs(y - 8)), y + 1, col);
+        s.frames.push_back(finish(c, 0, 8));
+    }
+    return s;
+}
+
+sprw::Set make_plmv() {
+    sprw::Set s{"plmv", {}};
+    for (int i = 0; i < 24; ++i) {
+        if (i < 8) {  // arrows: right, up, left, down, plain and lit
+            Canvas right(24, 24);
+            const uint8_t col = menu_colour(i < 4 ? HUE_YELLOW : HUE_ORANGE, 14);
+            for (int x = 4; x <= 20; ++x) right.rect(x, 12 - (x - 4) * 10 / 16, x + 1, 13 + (x - 4) * 10 / 16, col);
+            Canvas c(24, 24);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const int turns = i % 4;  // quarter turns counter-clockwise
+                    int u = x, v = y;
+                    for (int t = 0; t < turns; ++t) std::tie(u, v) = std::pair{v, 23 - u};
+                    c.put(x, y, right.at(u, v));
+                }
+            s.frames.push_back(finish(c, 12, 12));
+        } else {
+            s.frames.push_back(tile(48, 32, Hue(i % 16), "L" + std::to_string(i - 8)));
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+sprw::Set make_interface_set(int index, double match_scale) {
+    switch (index) {
+        case SET_BLLT: return tiles("bllt", 16, 40, 24, HUE_BLUE, "B");
+        case SET_DERBY: return tiles("derby", 13, 64, 40, HUE_RED, "D");
+        case SET_BOX: return tiles("box", 4, 24, 24, HUE_STEEL, "");
+        case SET_MGBK: return tiles("mgbk", 43, 64, 32, HUE_NAVY, "M");
+        case SET_PLMV: return make_plmv();
+        case SET_GM: return tiles("gm", 4, 48, 32, HUE_GREEN, "G");
+        case SET_STADIUMS: {
+            sprw::Set s{"stadiums", {}};
+            for (int t = 0; t < 28; ++t) s.frames.push_back(park(t));
+            return s;
+        }
+        case SET_SIM_ICON: return tiles("sim_icon", 9, 32, 32, HUE_PURPLE, "S");
+        case SET_GICO: return make_gico(match_scale);
+        case SET_GMNU: return make_gmnu();
+        case SET_CLDR: {
+            sprw::Set s{"cldr", {}};
+            for (int i = 0; i < 37; ++i) s.frames.push_back(tile(76, 44, i < 31 ? HUE_STEEL : HUE_RED, std::to_string(i + 1)));
+            return s;
+        }
+        case SET_SICO: return make_sico();
+        case SET_LOGOS: return make_logos();
+        case SET_SKIL: return tiles("skil", 23, 40, 24, HUE_OLIVE, "K");
+        case SET_SIGN: {
+            sprw::Set s{"sign", {}};
+            for (int i = 0; i < 9; ++i) s.frames.push_back(sign(i, match_scale));
+            return s;
+        }
+        case SET_RADR: {
+            sprw::Set s{"radr", {}};
+            for (int d = 0; d < 10; ++d) s.frames.push_back(segment_digit(d, match_scale));
+            return s;
+        }
+        case SET_LEAD: return make_lead();
+        default: return {};
+    }
+}
+
+void draw_face_picture(uint8_t palette[768], std::vector<uint8_t>& pixels) {
+    const ViewPalette view = kit_view_palette();
+    for (int i = 0; i < 256; ++i) {
+        palette[i * 3] = uint8_t(view[size_t(i)].r >> 2);
+        palette[i * 3 + 1] = uint8_t(view[size_t(i)].g >> 2);
+        palette[i * 3 + 2] = uint8_t(view[size_t(i)].b >> 2);
+    }
+    Canvas c(FACE_W, FACE_H, kit_colour(KIT_DARK, 6));
+    const double cx = FACE_W / 2.0, cy = FACE_H * 0.58;
+    c.ellipse(cx, FACE_H + 10, 44, 26, kit_colour(KIT_JERSEY, 12));          // shoulders
+    c.ellipse(cx, cy, 24, 29, KIT_OUTLINE);
+    c.ellipse(cx, cy, 22.5, 27.5, kit_colour(KIT_SKIN, 11));                  // face
+    c.ellipse(cx, cy - 22, 26, 13, kit_colour(KIT_TRIM, 10));                 // cap
+    c.ellipse(cx, cy - 12, 30, 5, kit_colour(KIT_TRIM, 7));                   // brim
+    for (int k = -1; k <= 1; k += 2) {
+        c.ellipse(cx + k * 9, cy - 2, 4, 3, kit_colour(KIT_WHITE, 15));       // eyes
+        c.disc(cx + k * 9, cy - 2, 1.6, KIT_OUTLINE);
+    }
+    c.capsule(cx, cy, cx - 1, cy + 8, 3, kit_colour(KIT_SKIN, 8));           // nose
+    c.capsule(cx - 8, cy + 15, cx + 8, cy + 15, 2.5, kit_colour(KIT_SKIN, 5));  // mouth
+    pixels = std::move(c.px);
+}
+
+}  // namespace sprgen
