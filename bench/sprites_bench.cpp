@@ -20,6 +20,7 @@
 #include "tools/sprgen/fonts.h"
 #include "tools/sprgen/interface.h"
 #include "tools/sprwrite/sprwriter.h"
+#include "tools/toolfiles/toolfiles.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ std::string MakeFolder() {
     std::vector<const std::vector<uint8_t>*> headers, base;
     for (const sprw::Encoded& e : sets) headers.push_back(&e.header);
     for (const int16_t* p = bsk3d_list; *p != SET_LIST_END; ++p) base.push_back(&sets[size_t(*p)].data);
-    if (!sprw::WriteBytes(folder + "sprhdrs.bin", sprw::Concatenate(headers), error) ||
-        !sprw::WriteBytes(folder + "BSK3D.BIN", sprw::Concatenate(base), error))
+    if (!toolfiles::WriteWhole(folder + "sprhdrs.bin", sprw::Concatenate(headers)) ||
+        !toolfiles::WriteWhole(folder + "BSK3D.BIN", sprw::Concatenate(base)))
         abort();
     return root;
 }

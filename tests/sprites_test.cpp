@@ -22,15 +22,15 @@
 #include "match/banners.h"
 #include "match/layout.h"
 #include "onfield/actors.h"
-#include "tests/support/host_fixture.h"
+#include "tests/support/game_files.h"
 #include "tests/support/sprite_fixture.h"
 
 namespace {
 
-class Sprites : public testenv::HostFolderTest {
+class Sprites : public testenv::GameFileTest {
 protected:
     void SetUp() override {
-        HostFolderTest::SetUp();
+        GameFileTest::SetUp();
         folder_ = sprfix::MakeFolder();
         sprfix::WriteFolder(root_ + "new_spr/", folder_);
         game_options = {};
@@ -39,19 +39,12 @@ protected:
         game_options.ScreenMode = 1;
         program_state = PS_FRONT_END;
         setup_sprite_tables();
-        AllocDecomp(largest_sprite_frame());
+        UseDecompBuffer(largest_sprite_frame());
         reset_actors();
     }
     void TearDown() override {
         free_all_sprite_sets();
-        decomp_buffer = nullptr;
-        decomp_buffer_size = 0;
-        HostFolderTest::TearDown();
-    }
-    void AllocDecomp(size_t size) {
-        decomp_storage_.assign(size, 0);
-        decomp_buffer = decomp_storage_.data();
-        decomp_buffer_size = size;
+        GameFileTest::TearDown();
     }
     // The frame's pixels decoded from where the loader pointed it.
     static std::vector<uint8_t> Decoded(int set, int frame) {
@@ -69,7 +62,6 @@ protected:
     }
 
     sprfix::Folder folder_;
-    std::vector<uint8_t> decomp_storage_;
 };
 
 TEST_F(Sprites, HeadersFillTheFrameTables) {
@@ -237,7 +229,7 @@ TEST_F(Sprites, FacePictureIsReadInAMatchOnly) {
     std::vector<uint8_t> face(FACE_FILE_BYTES);
     for (size_t i = 0; i < face.size(); ++i) face[i] = uint8_t(i * 7);
     ioenv::WriteFile(root_ + "faces/pface.bin", face);
-    AllocDecomp(FACE_FILE_BYTES);
+    UseDecompBuffer(FACE_FILE_BYTES);
     program_state = PS_FRONT_END;
     load_faces();
     const SpriteImage& frame = sprite_sets[SET_GICO].frames[6];

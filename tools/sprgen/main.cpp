@@ -16,6 +16,7 @@
 #include "tools/sprgen/fonts.h"
 #include "tools/sprgen/interface.h"
 #include "tools/sprwrite/sprwriter.h"
+#include "tools/toolfiles/toolfiles.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ sprw::Encoded encode(const sprw::Set& set) {
 }
 
 void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string error;
-    if (!sprw::WriteBytes(path, bytes, error)) die(error);
+    if (!toolfiles::WriteWhole(path, bytes)) die("cannot write " + path);
 }
 
 sprw::Set font(const FontSpec& f, const std::string& dir, bool small, const char* name) {

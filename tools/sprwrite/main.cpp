@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "tools/sprwrite/sprwriter.h"
+#include "tools/toolfiles/toolfiles.h"
 
 namespace {
 
 bool ReadPgm(const std::string& path, int& w, int& h, std::vector<uint8_t>& pixels, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!sprw::ReadBytes(path, bytes, error)) return false;
+    if (!toolfiles::ReadWhole(path, bytes)) {
+        error = "cannot read " + path;
+        return false;
+    }
     std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
     std::istringstream in(head);
     std::string magic;
@@ -60,10 +64,16 @@ int Set(const std::string& name, const std::string& list, const std::string& fol
         set.frames.push_back(std::move(f));
     }
     sprw::Encoded enc;
-    if (!sprw::EncodeSet(set, enc, error) || !sprw::WriteBytes(folder + "/" + name + ".hdr", enc.header, error) ||
-        !sprw::WriteBytes(folder + "/" + name + ".spr", enc.data, error)) {
+    if (!sprw::EncodeSet(set, enc, error)) {
         std::fprintf(stderr, "sprwrite: %s\n", error.c_str());
         return 1;
+    }
+    for (const auto& [suffix, bytes] : {std::pair{".hdr", &enc.header}, {".spr", &enc.data}}) {
+        const std::string path = folder + "/" + name + suffix;
+        if (!toolfiles::WriteWhole(path, *bytes)) {
+            std::fprintf(stderr, "sprwrite: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     return 0;
 }
@@ -71,16 +81,15 @@ int Set(const std::string& name, const std::string& list, const std::string& fol
 int Join(const std::string& out, const std::vector<std::string>& inputs) {
     std::vector<std::vector<uint8_t>> parts(inputs.size());
     std::vector<const std::vector<uint8_t>*> order;
-    std::string error;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        if (!sprw::ReadBytes(inputs[i], parts[i], error)) {
-            std::fprintf(stderr, "sprwrite: %s\n", error.c_str());
+        if (!toolfiles::ReadWhole(inputs[i], parts[i])) {
+            std::fprintf(stderr, "sprwrite: cannot read %s\n", inputs[i].c_str());
             return 1;
         }
         order.push_back(&parts[i]);
     }
-    if (!sprw::WriteBytes(out, sprw::Concatenate(order), error)) {
-        std::fprintf(stderr, "sprwrite: %s\n", error.c_str());
+    if (!toolfiles::WriteWhole(out, sprw::Concatenate(order))) {
+        std::fprintf(stderr, "sprwrite: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;

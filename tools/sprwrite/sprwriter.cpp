@@ -1,7 +1,5 @@
 #include "tools/sprwrite/sprwriter.h"
 
-#include <cstdio>
-
 #include "engine/platform/le.h"
 #include "foundation/sprfile.h"
 #include "tools/rlewrite/rlewriter.h"
@@ -52,35 +50,6 @@ bool EncodeSet(const Set& set, Encoded& out, std::string& error) {
         LE_Put32(h + sizeof(SprFileHead) + sizeof(SprFileFrame) * n + SPR_OFFSET_SIZE * i, offsets[i]);
     }
     return true;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path;
-        return false;
-    }
-    bytes.clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) error = "cannot read " + path;
-    return ok;
 }
 
 std::vector<uint8_t> Concatenate(const std::vector<const std::vector<uint8_t>*>& parts) {

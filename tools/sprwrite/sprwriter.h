@@ -41,11 +41,6 @@ struct Encoded {
 // drawn width beyond its raster, sizes beyond the format or data past 16 MB.
 bool EncodeSet(const Set& set, Encoded& out, std::string& error);
 
-// Files written whole through a temporary name, so a failed write leaves
-// nothing half-written.
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-
 // Concatenations in the order given: headers into "sprhdrs.bin", set data into
 // a multi-load file.
 std::vector<uint8_t> Concatenate(const std::vector<const std::vector<uint8_t>*>& parts);
