@@ -5,11 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/platform/host.h"
 #include "engine/platform/memory.h"
 #include "foundation/blit.h"
 #include "foundation/decomp.h"
 #include "foundation/rle.h"
 #include "foundation/sprites.h"
+
+// WinMain is not run here, but the fatal-error exit links the host, which names the program hooks.
+uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA*, HostWindowParams*) { return 1; }
+int AppMain(int, char**) { return 0; }
+void AppExitHook() {}
 
 namespace {
 

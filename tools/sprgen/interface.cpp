@@ -88,7 +88,8 @@ sprw::Frame pointer(int step) {
 sprw::Set make_sico() {
     sprw::Set s{"sico", {}};
     for (int i = 0; i < 7; ++i) s.frames.push_back(pointer(i));
-    const char* plaques[] = {"QUILLMARK 97", "EXHIBITION", "SEASON", "PRESS START", "DERBY", "PRACTICE", "OPTIONS", "NETWORK"};
+    // Frames 7 to 14; 11 is the title prompt.
+    const char* plaques[] = {"QUILLMARK 97", "EXHIBITION", "SEASON", "DERBY", "PRESS START", "PRACTICE", "OPTIONS", "NETWORK"};
     for (const char* p : plaques) s.frames.push_back(tile(200, 40, HUE_NAVY, p));
     while (s.frames.size() < 70) {
         const int i = int(s.frames.size());
