@@ -1,4 +1,4 @@
-// Layout values of the match overlays that the overlay images are sized by.
+// The match screen's layout: ScreenMode scaling (below), and the layout values of the match overlays that the overlay images are sized by.
 // init_3d_game_resolution_dependant_globals writes them for the match's
 // ScreenMode; actor_max_frame_size records some of them when it sizes images.
 #pragma once
@@ -16,3 +16,11 @@ extern int16_t spanel_w, spanel_h;  // score panel
 extern int16_t dueup_w, dueup_h;    // DUE UP panel
 extern int16_t dist_w, dist_h;      // distance panel
 extern int16_t wind_arrow_size;     // room for the wind panel's arrow
+
+// Authored 640 x 400 coordinates and sizes in the current ScreenMode: 1 keeps a
+// value, 2 halves it, 3 halves x and takes y and heights times 6/10; ScreenMode 0
+// (never set) ends the game.
+int16_t scale_x(int16_t x);
+int16_t scale_y(int16_t y);
+int16_t scale_w(int16_t w);
+int16_t scale_h(int16_t h);
