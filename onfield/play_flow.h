@@ -2,5 +2,14 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t at_bat_continues;  // the finished play left the same batter at the plate
-extern int32_t outs_on_play;      // outs made on the current play
+extern int16_t play_state;             // 1..24
+extern int16_t play_state_timer;       // ticks, counting as the state says
+extern uint32_t half_inning_over;      // the half inning (or the game) is done and shown
+extern uint32_t game_over;
+extern uint8_t at_bat_continues;       // the finished play left the same batter at the plate
+extern uint32_t pitcher_intro_pending; // a new pitcher is introduced at the next batter
+extern uint16_t pitch_count;           // pitches thrown to the current batter
+extern uint8_t batter_choice_armed;    // the batter has his per-pitch choice still to make
+extern uint8_t manual_fielding;        // the human fields by hand (AUTO FIELDING off)
+extern uint16_t ball_view_state;       // ball follow: 1 waiting, 2 following, 3 holding, 4 to the end of the play
+extern int32_t outs_on_play;           // outs made on the current play
