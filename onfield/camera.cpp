@@ -287,7 +287,7 @@ void camera_move_towards(int16_t x, int16_t y, int16_t z, int16_t pitch, int16_t
         for (int a = 0; a < 7; ++a) {
             const bool turns = a == AX_PITCH || a == AX_YAW || a == AX_ROLL;
             const int32_t d = turns ? shorter_turn(start[a], goal[a], 360) : goal[a] - start[a];
-            camera_move.step[a] = static_cast<int32_t>(div88(d, frames * ONE));
+            camera_move.step[a] = static_cast<int32_t>(div88(d * ONE, frames * ONE));
             camera_move.value[a] = start[a] * ONE;
         }
     }

@@ -1,0 +1,34 @@
+// The simulation step's whole ticks, and the ground distance the cameras and fielders use.
+#include <gtest/gtest.h>
+
+#include "match/game_frame.h"
+#include "onfield/interception.h"
+
+TEST(GameFrame, WholeTicksAddThePreviousFraction) {
+    struct Case {
+        PhysicsStep step;
+        int16_t ticks;
+    };
+    const Case cases[] = {
+        {{1, 0, 1, 0}, 1},   {{2, 128, 1, 0}, 2},  {{2, 128, 2, 128}, 3}, {{2, 200, 1, 55}, 2},
+        {{2, 200, 1, 56}, 3}, {{7, 0, 7, 0}, 7},   {{6, 255, 6, 255}, 7},
+    };
+    for (const Case& c : cases) {
+        physics_step = c.step;
+        EXPECT_EQ(frame_ticks(), c.ticks) << c.step.ticks << "+" << c.step.fraction << "/256, previous "
+                                          << c.step.prev_fraction;
+    }
+    reset_sim_steps();
+    EXPECT_EQ(physics_step.ticks, 1);
+    EXPECT_EQ(physics_step.fraction, 0);
+    EXPECT_EQ(physics_step.prev_ticks, 1);
+    EXPECT_EQ(physics_step.prev_fraction, 0);
+}
+
+TEST(GameFrame, GroundDistance) {
+    EXPECT_EQ(distance_2d(3, 4), 5);
+    EXPECT_EQ(distance_2d(5, 5), 7);
+    EXPECT_EQ(distance_2d(-3, 4), 5);
+    EXPECT_EQ(distance_2d(-32768, -32768), 46340);  // the sum is computed unsigned
+    EXPECT_EQ(distance_2d(32767, 0), 32767);
+}
