@@ -1,5 +1,7 @@
 #include "frontend/roster_book.h"
 
+#include "frontend/preferences.h"
+#include "league/match_stats.h"
 #include "league/players.h"
 
 int find_lineup_slot(int team, uint16_t id, int32_t* entry, int side) {
@@ -13,4 +15,23 @@ int find_lineup_slot(int team, uint16_t id, int32_t* entry, int side) {
             return 1;
         }
     return 0;
+}
+
+void place_in_lineup(int team, int roster_slot, int entry, int keep) {
+    constexpr uint16_t IN_LINEUP = 0x8000;
+    if (roster_slot == -1) return;
+    TeamLineup* lineup = store_lineup(team, roster_side);
+    uint16_t* roster = store_roster(team, roster_side);
+    if (!lineup || !roster || entry < 0 || entry >= 10 || roster_slot < 0 || roster_slot >= 25) return;
+    const uint16_t leaving = lineup->id[entry];
+    if (leaving != NO_PLAYER) {
+        if (!keep) {
+            const int slot = find_roster_slot(team, leaving, roster_side);
+            if (slot >= 0) roster[slot] &= static_cast<uint16_t>(~IN_LINEUP);
+        } else if (PitchingLine* line = roster_slot_record(leaving, roster_side)) {
+            line->warm_up = 0;
+        }
+    }
+    lineup->id[entry] = static_cast<uint16_t>(roster[roster_slot] & ~IN_LINEUP);
+    roster[roster_slot] |= IN_LINEUP;
 }

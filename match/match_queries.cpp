@@ -23,3 +23,14 @@ int16_t lineup_player_at_position(int team, int position, int side) {
     if (i < 0) return -1;
     return static_cast<int16_t>(store_lineup(team, side)->id[i]);
 }
+
+bool is_derby_or_practice() {
+    return game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE || game_mode == GM_PITCHING_PRACTICE ||
+           game_mode == GM_FIELDING_PRACTICE;
+}
+
+void dugout_x_pair_by_half(uint8_t which, int16_t* a, int16_t* b) {
+    const bool near_first = (which == 1) == (half_inning == 1);
+    *a = near_first ? 860 : -700;
+    *b = near_first ? -700 : 860;
+}

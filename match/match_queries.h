@@ -6,3 +6,10 @@ int match_in_play();
 int inning_slot();
 int16_t lineup_slot_of_position(int team, int position, int side);
 int16_t lineup_player_at_position(int team, int position, int side);
+
+// game_mode 4 (derby) or 5, 6, 7 (the practices).
+bool is_derby_or_practice();
+
+// A dugout's spot pair: `which` 1 gives (860, -700) in the bottom half and
+// (-700, 860) in the top; `which` 0 the opposite.
+void dugout_x_pair_by_half(uint8_t which, int16_t* a, int16_t* b);

@@ -2,3 +2,4 @@
 
 uint8_t outs;
 uint8_t hit_by_pitch;
+StrikeZone strike_zone;

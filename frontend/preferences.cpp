@@ -1,0 +1,3 @@
+#include "frontend/preferences.h"
+
+uint8_t roster_side;

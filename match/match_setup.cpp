@@ -1,0 +1,3 @@
+#include "match/match_setup.h"
+
+uint8_t visiting_side;

@@ -1,0 +1,3 @@
+#include "onfield/pitch.h"
+
+ReleasedPitch released_pitch;
