@@ -1,11 +1,11 @@
 #include "tools/bndwrite/bndwriter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "engine/platform/le.h"
 #include "foundation/intmath.h"
+#include "tools/toolfiles/toolfiles.h"
 
 namespace bndw {
 
@@ -59,20 +59,9 @@ std::vector<uint8_t> Encode(const BndProfile& profile) {
 }
 
 bool WriteFile(const std::string& path, const BndProfile& profile, std::string& error) {
-    const std::vector<uint8_t> bytes = Encode(profile);
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + tmp;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    if (toolfiles::WriteWhole(path, Encode(profile))) return true;
+    error = "cannot write " + path;
+    return false;
 }
 
 bool ParsePoints(const std::string& text, std::vector<Point>& out, std::string& error) {
