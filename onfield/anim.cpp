@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "foundation/fatal.h"
+#include "foundation/sprites.h"
 #include "match/game_frame.h"
 #include "onfield/animfile.h"
 #include "onfield/events.h"
@@ -92,6 +93,30 @@ int16_t anim_duration(uint8_t animation) {
         }
     }
     return static_cast<int16_t>(started && ended ? looped : all);
+}
+
+void anim_positions(uint8_t animation, int sprite_set, int16_t x, int16_t y, int16_t* x0, int16_t* y0, int16_t* x1,
+                    int16_t* y1) {
+    if (animation >= ANIM_SCRIPTS) null_anim();
+    *x0 = *x1 = x;
+    *y0 = *y1 = y;
+    if (sprite_set < 0 || sprite_set >= SPRITE_SETS) return;
+    const SpriteSet& set = sprite_sets[sprite_set];
+    const AnimScriptSpan& span = anim_scripts[animation];
+    bool any = false;
+    for (int i = 0; i < span.pairs; ++i) {
+        const uint8_t* p = anim_script_pairs[span.first_pair + i];
+        if (p[0] == ANIM_BACK) break;
+        if (p[0] > ANIM_MAX_TICKS || !set.frames || p[1] >= set.frame_count) continue;
+        const SpriteImage& f = set.frames[p[1]];
+        const int16_t left = static_cast<int16_t>(x - f.hot_x), top = static_cast<int16_t>(y - f.hot_y);
+        const int16_t right = static_cast<int16_t>(left + f.width), bottom = static_cast<int16_t>(top + f.height);
+        if (!any || left < *x0) *x0 = left;
+        if (!any || top < *y0) *y0 = top;
+        if (!any || right > *x1) *x1 = right;
+        if (!any || bottom > *y1) *y1 = bottom;
+        any = true;
+    }
 }
 
 int16_t max_anim_length() {

@@ -23,5 +23,10 @@ int16_t anim_advance(ActorSequence* seq);
 // The ticks of the frame pairs between the script's loop marks; of all its frame
 // pairs when it lacks either mark.
 int16_t anim_duration(uint8_t animation);
+// The screen box of the poses the script shows before its first go-back, each
+// pose drawn at (x, y) by its hot spot with the frame sizes of `sprite_set`;
+// (x, y, x, y) when it shows none.
+void anim_positions(uint8_t animation, int sprite_set, int16_t x, int16_t y, int16_t* x0, int16_t* y0, int16_t* x1,
+                    int16_t* y1);
 // The longest duration of the fielders' catching animations.
 int16_t max_anim_length();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/sprites.h"
 #include "match/game_frame.h"
 #include "onfield/anim.h"
 #include "onfield/animfile.h"
@@ -272,8 +273,9 @@ TEST_F(Anim, TellingRowsByteForByte) {
         ASSERT_EQ(span.pairs, t.pairs.size()) << t.animation;
         for (size_t i = 0; i < t.pairs.size(); ++i) {
             EXPECT_EQ(Pair(t.animation, static_cast<int>(i))[0], t.pairs[i].first) << t.animation << " pair " << i;
-            if (t.pairs[i].first != 244 && t.pairs[i].first != 245)
+            if (t.pairs[i].first != 244 && t.pairs[i].first != 245) {
                 EXPECT_EQ(Pair(t.animation, static_cast<int>(i))[1], t.pairs[i].second) << t.animation << " pair " << i;
+            }
         }
     }
 }
@@ -344,6 +346,32 @@ TEST_F(Anim, DurationsWithoutBothMarksCountEveryFrame) {
     EXPECT_EQ(anim_duration(54), 6);
     EXPECT_EQ(anim_duration(73), 16);
     EXPECT_EQ(max_anim_length(), 16);
+}
+
+TEST_F(Anim, PositionsBoxThePosesBeforeTheFirstGoBack) {
+    // Animation 0 shows poses 0..3 of its set, then goes back 4.
+    SpriteImage frames[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        frames[i].width = static_cast<uint16_t>(10 + i);
+        frames[i].height = 20;
+        frames[i].hot_x = static_cast<int16_t>(i == 2 ? 8 : 0);
+        frames[i].hot_y = static_cast<int16_t>(i == 3 ? -5 : 0);
+    }
+    SpriteSet& set = sprite_sets[SET_SICO];
+    const SpriteSet saved = set;
+    set.frames = frames;
+    set.frame_count = 4;
+    int16_t x0, y0, x1, y1;
+    anim_positions(0, SET_SICO, 100, 50, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(x0, 92);   // pose 2 sits 8 pixels left
+    EXPECT_EQ(y0, 50);
+    EXPECT_EQ(x1, 113);  // pose 3 is 13 wide
+    EXPECT_EQ(y1, 75);   // and 5 lower
+    set.frame_count = 0;  // no frames: the point itself
+    anim_positions(0, SET_SICO, 100, 50, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(x0, 100);
+    EXPECT_EQ(x1, 100);
+    set = saved;
 }
 
 TEST(AnimDeathTest, NoAnimationAbove130) {
