@@ -1,4 +1,5 @@
-// The match screen's layout: ScreenMode scaling (below), and the layout values of the match overlays that the overlay images are sized by.
+// The match screen's layout: ScreenMode scaling, and the layout values of the
+// match overlays that the overlay images are sized by.
 // init_3d_game_resolution_dependant_globals writes them for the match's
 // ScreenMode; actor_max_frame_size records some of them when it sizes images.
 #pragma once
