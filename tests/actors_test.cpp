@@ -5,25 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/memory.h"
 #include "foundation/atom.h"
 #include "onfield/actors.h"
 #include "onfield/sequence.h"
+#include "tests/support/actor_fixture.h"
 
 namespace {
 
-class Actors : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const TagWord mem[] = {0x1000301, 4u << 20, TAG_END};
-        ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
-        reset_actors();
-    }
-    void TearDown() override {
-        destroy_actors();
-        MEM_ShutDown();
-    }
-};
+using Actors = testenv::ActorTest;
 
 void Nothing(Actor*) {}
 

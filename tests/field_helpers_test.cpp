@@ -1,26 +1,20 @@
 // Field helpers: the strike zone tests, and the nearest fielder, area and runner.
 #include <gtest/gtest.h>
 
-#include "engine/platform/memory.h"
 #include "foundation/options.h"
 #include "onfield/count.h"
 #include "onfield/field_helpers.h"
 #include "onfield/pitch.h"
+#include "tests/support/actor_fixture.h"
 
 namespace {
 
-class FieldHelpers : public ::testing::Test {
+class FieldHelpers : public testenv::ActorTest {
 protected:
     void SetUp() override {
-        const TagWord mem[] = {0x1000301, 4u << 20, TAG_END};
-        ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
-        reset_actors();
+        ActorTest::SetUp();
         game_mode = GM_EXHIBITION;
         strike_zone = {27, 11, 16, 38, 18};
-    }
-    void TearDown() override {
-        destroy_actors();
-        MEM_ShutDown();
     }
     // Fielder of slot `slot` (role slot + 1) at (x, z), stored in its role global.
     static Actor* Fielder(int slot, int16_t x, int16_t z) {

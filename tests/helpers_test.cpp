@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "engine/platform/memory.h"
 #include "foundation/options.h"
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
@@ -14,22 +13,17 @@
 #include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/helpers.h"
+#include "tests/support/actor_fixture.h"
 
 namespace {
 
-class Helpers : public ::testing::Test {
+class Helpers : public testenv::ActorTest {
 protected:
     void SetUp() override {
-        const TagWord mem[] = {0x1000301, 4u << 20, TAG_END};
-        ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
-        reset_actors();
+        ActorTest::SetUp();
         std::memset(fielder_alignment, 0, sizeof fielder_alignment);
         game_mode = GM_EXHIBITION;
         program_state = PS_HUMAN_BATS;
-    }
-    void TearDown() override {
-        destroy_actors();
-        MEM_ShutDown();
     }
     // A player id whose record has the given position byte.
     static uint16_t Player(uint16_t id, uint8_t position_byte) {
