@@ -1,6 +1,7 @@
 #include "frontend/next_game.h"
 
 #include "foundation/options.h"
+#include "foundation/sound.h"
 #include "league/players.h"
 #include "league/season.h"
 
@@ -16,3 +17,5 @@ int is_all_star_game(int mode, int simulated) {
     if (game_options.season_length != 4 || season_record.current_day != 99) return 0;
     return mode == GM_SEASON || (mode == GM_SIMULATED && simulated) ? 1 : 0;
 }
+
+void play_season_music() { play_music_track(regular_season_complete() ? 3 : 6); }

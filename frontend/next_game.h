@@ -8,3 +8,5 @@ extern uint32_t season_unsaved;  // the season changed since it was last saved
 uint8_t team_of_player(uint16_t id);
 // Day 99 of the 162-game season with the all-star game, played (mode 1) or simulated.
 int is_all_star_game(int mode, int simulated);
+// Music track 3 once the regular season is complete, else track 6.
+void play_season_music();

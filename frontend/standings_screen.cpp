@@ -1,10 +1,8 @@
 #include "frontend/standings_screen.h"
 
-#include <cstdio>
-
 #include "foundation/teams.h"
 
-PictureCall show_picture_with_text_calls;
+std::vector<PictureCall> show_picture_with_text_calls;
 
 void get_team_city_upper(char* dst, int team) {
     const char* name = team >= 0 && team < TEAM_COUNT ? team_city_names[team] : "";
@@ -13,9 +11,5 @@ void get_team_city_upper(char* dst, int team) {
 }
 
 void show_picture_with_text(const char* picture, const char* text, int colour, int x, int y, int shadow) {
-    PictureCall& c = show_picture_with_text_calls;
-    ++c.count;
-    std::snprintf(c.picture, sizeof c.picture, "%s", picture);
-    std::snprintf(c.text, sizeof c.text, "%s", text);
-    c.colour = colour, c.x = x, c.y = y, c.shadow = shadow;
+    show_picture_with_text_calls.push_back({picture, text, colour, x, y, shadow});
 }

@@ -1,15 +1,21 @@
 #include "league/match_stats.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/platform/memory.h"
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "league/players.h"
+#include "league/record_book.h"
 #include "league/season.h"
 #include "match/commentary.h"
 #include "match/match_queries.h"
 #include "match/match_state.h"
+#include "onfield/actors.h"
+#include "onfield/base_running.h"
+#include "onfield/batting.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/play_flow.h"
@@ -47,6 +53,77 @@ void bookkeeping_for_tie() {
     if (b.b925) b.b932 = 1;
     PitchingChangeBlock& f = team_game_records[field].change;
     if (f.b925) f.b927 = f.b931 = f.b933 = f.b937 = 0;
+}
+
+void add_u8(uint8_t& counter, uint32_t n) { counter = add_u8_saturating(counter, n); }
+void add_u16(uint16_t& counter, uint32_t n) { counter = add_u16_saturating(counter, n); }
+
+bool same_player(uint16_t a, uint16_t b) { return (a & PLAYER_ID_MASK) == (b & PLAYER_ID_MASK); }
+
+// The base code of the batter now running the bases, -1 when he is not on them.
+int batter_runner_base_code(uint16_t batter) {
+    for (const Actor* r : runner_slots)
+        if (r && !runner_is_done(r) && same_player(r->motion->player_id, batter)) return r->motion->base_code;
+    return -1;
+}
+
+// The base 1..3 that a base code stands on or runs from, 0 for none.
+int base_of_code(int code) { return code >= 2 && code <= 7 ? code / 2 : 0; }
+
+bool is_sacrifice(const PlayRecord& p) {
+    if (!p.batter_outs) return false;
+    if (p.bunt) return p.runner_outs == 0 && p.runner_advanced;
+    if (!p.caught_fly) return false;
+    // A fly ball caught, and a run scored by a runner who did not steal home.
+    for (uint16_t scorer : p.scorers) {
+        if (scorer == NO_PLAYER) continue;
+        bool stole = false;
+        for (uint16_t s : p.stealers) stole = stole || (s != NO_PLAYER && same_player(s, scorer));
+        if (!stole) return true;
+    }
+    return false;
+}
+
+uint8_t result_code(const PlayRecord& p, int base) {
+    uint8_t code = PR_OTHER;
+    if (p.bunt && !p.in_play) code = PR_BUNT_FOUL;
+    else if (p.caught_fly) code = PR_CAUGHT;
+    else if (p.batter_outs) code = PR_OUT;
+    if (!p.error && p.batter_reached && base) code = static_cast<uint8_t>(PR_SINGLE + base - 1);
+    if (p.strikeout) code = batter_offered ? PR_STRIKEOUT_SWINGING : PR_STRIKEOUT;
+    if (hit_by_pitch) code = PR_HIT_BY_PITCH;
+    if (p.runs == 1) code = PR_ONE_RUN;
+    if (p.runs == 2) code = PR_TWO_RUNS;
+    if (p.walk) code = PR_WALK;
+    if (p.home_run) code = PR_HOME_RUN;
+    return code;
+}
+
+// The batter's part of a finished plate appearance.
+void post_batter(BattingLine& b, PitchingLine* pitcher, int side, int base) {
+    const PlayRecord& p = play_record;
+    const bool sacrifice = is_sacrifice(p);
+    add_u8(b.hit_by_pitch, hit_by_pitch);
+    if (p.walk) add_u8(b.walks, 1);
+    if (p.walk || hit_by_pitch) inc_game_counter(2);
+    if (p.home_run) add_u8(b.home_runs, 1);
+    add_u8(b.rbi, p.runs);
+    add_u16(b.plate_appearances, 1);
+    if (!sacrifice && !p.walk && !hit_by_pitch) add_u16(b.at_bats, 1);
+    if (sacrifice) add_u8(b.sacrifices, 1);
+    const bool hit = !p.no_hit && !sacrifice && !p.error && p.in_play && p.batter_reached && !p.caught_fly;
+    if (!hit) return;
+    add_u16(b.hits, 1);
+    if (pitcher && pitcher->hits < 255) ++pitcher->hits;
+    add_u8(team_game_records[side].hits_by_inning[inning_slot()], 1);
+    inc_game_counter(2);
+    add_u16(match_hit_count, 1);
+    if (game_counters[4] == 2) set_game_counter(1, 1);
+    if (outs == 2) set_game_counter(3, 1);
+    // The kind of hit by the base he reached; only a credited hit counts as one.
+    if (base == 1) add_u16(b.singles, 1);
+    else if (base == 2) add_u8(b.doubles, 1);
+    else if (base == 3) add_u8(b.triples, 1);
 }
 
 enum Credit { WIN, LOSS, SAVE, SHUTOUT };
@@ -91,6 +168,11 @@ PitchingLine* pitching_record_for_player(uint16_t id) {
     return &shared_empty_line;
 }
 
+PitchingLine* current_pitcher_record() {
+    if (!pitcher_actor || !pitcher_actor->motion) return nullptr;
+    return roster_slot_record(pitcher_actor->motion->player_id, (batting_side & 1) ^ 1);
+}
+
 void score_run(uint16_t unearned, uint16_t pitcher) {
     if (outs >= 3) return;
     uint16_t charged = pitcher & PLAYER_ID_MASK;
@@ -112,6 +194,18 @@ void score_run(uint16_t unearned, uint16_t pitcher) {
 void get_runs_both_teams(uint16_t* side0, uint16_t* side1) { sums(&TeamGameRecord::runs_by_inning, side0, side1); }
 void get_hits_both_teams(uint16_t* side0, uint16_t* side1) { sums(&TeamGameRecord::hits_by_inning, side0, side1); }
 void get_errors_both_teams(uint16_t* side0, uint16_t* side1) { sums(&TeamGameRecord::errors_by_inning, side0, side1); }
+
+void get_runs_by_side(uint16_t* runs_home, uint16_t* runs_visitor, uint16_t* hits_home, uint16_t* hits_visitor,
+                      uint16_t* errors_home, uint16_t* errors_visitor) {
+    uint16_t runs[2], hits[2], errors[2];
+    get_runs_both_teams(&runs[0], &runs[1]);
+    get_hits_both_teams(&hits[0], &hits[1]);
+    get_errors_both_teams(&errors[0], &errors[1]);
+    const int away = visiting_side & 1, home = away ^ 1;
+    *runs_home = runs[home], *runs_visitor = runs[away];
+    *hits_home = hits[home], *hits_visitor = hits[away];
+    *errors_home = errors[home], *errors_visitor = errors[away];
+}
 
 int run_lead(int side) { return runs_of(side) - runs_of(side ^ 1); }
 
@@ -172,6 +266,77 @@ void count_double_play() {
     outs_on_play = 0;
 }
 
+void note_runners_on_base() {
+    for (int base = 1; base <= 3; ++base) {
+        Actor* r = nullptr;
+        const bool on = runner_on_base(static_cast<int16_t>(base * 2), &r) || runner_on_base(static_cast<int16_t>(base * 2 + 1), &r);
+        play_record.on_base[base] = on ? r->motion->player_id : -1;
+    }
+    for (int32_t& v : play_record.kept100) v = -1;
+}
+
+void reset_play_record() {
+    PlayRecord& p = play_record;
+    p = {};
+    p.catcher_fielder = p.chance = p.kept56 = p.kept60 = p.kept70 = p.error_fielder = NO_PLAYER;
+    std::fill(std::begin(p.scorers), std::end(p.scorers), NO_PLAYER);
+    std::fill(std::begin(p.stealers), std::end(p.stealers), NO_PLAYER);
+    std::fill(std::begin(p.put_outs), std::end(p.put_outs), NO_PLAYER);
+    std::fill(std::begin(p.assists), std::end(p.assists), NO_PLAYER);
+    std::fill(std::begin(p.charged), std::end(p.charged), NO_PLAYER);
+    std::fill(std::begin(p.on_base), std::end(p.on_base), -1);
+    std::fill(std::begin(p.kept100), std::end(p.kept100), -1);
+    p.outs_before = outs;
+    p.batter = batter_actor && batter_actor->motion ? batter_actor->motion->player_id : NO_PLAYER;
+    hit_by_pitch = 0;
+}
+
+void record_play_statistics() {
+    PlayRecord& p = play_record;
+    if (!p.posted) {
+        p.posted = 1;
+        note_runners_on_base();
+        const int bat = batting_side & 1, field = bat ^ 1;
+        BattingLine* b = batting_line_for_player(p.batter, bat);
+        PitchingLine* pitcher = current_pitcher_record();
+        if (b && !at_bat_continues) {
+            const int base = p.error ? 0 : base_of_code(batter_runner_base_code(p.batter));
+            b->result = result_code(p, base);
+            if (!p.no_plate_appearance) post_batter(*b, pitcher, bat, base);
+        }
+        if (pitcher) {
+            if (p.strikeout) add_u16(pitcher->strikeouts, 1);
+            if (hit_by_pitch) add_u8(pitcher->hit_batsmen, 1);
+            if (p.walk) add_u8(pitcher->walks, 1);
+        }
+        for (uint16_t c : p.charged) {
+            if (c == NO_PLAYER) continue;
+            PitchingLine* line = roster_slot_record(c & PLAYER_ID_MASK, field);
+            if (!line) continue;
+            add_u8(line->runs, 1);
+            if (!(c & UNEARNED_RUN)) add_u8(line->earned_runs, 1);
+        }
+        auto line_of = [](uint16_t id, int side) { return id == NO_PLAYER ? nullptr : batting_line_for_player(id, side); };
+        for (uint16_t id : p.scorers)
+            if (BattingLine* l = line_of(id, bat)) add_u8(l->runs, 1);
+        for (uint16_t id : p.stealers)
+            if (BattingLine* l = line_of(id, bat)) add_u8(l->stolen_bases, 1);
+        for (uint16_t id : p.put_outs)
+            if (BattingLine* l = line_of(id, field)) add_u16(l->put_outs, 1);
+        for (uint16_t id : p.assists)
+            if (BattingLine* l = line_of(id, field)) add_u8(l->assists, 1);
+        if (BattingLine* l = line_of(p.chance, field)) add_u16(l->chances, 1);
+        if (p.error && p.batter_outs == 0 && p.runner_outs == 0) {
+            if (BattingLine* l = line_of(p.error_fielder, field)) {
+                add_u8(l->errors, 1);
+                add_u8(team_game_records[field].errors_by_inning[inning_slot()], 1);
+            }
+        }
+        add_u16(team_game_records[field].runs_against, p.runs);
+    }
+    record_set_most_pitches(p.batter, static_cast<uint8_t>(p.pitches > 255 ? 255 : p.pitches));
+}
+
 void reset_pitchers_of_record() {
     PitcherOfRecord& p = pitcher_of_record;
     for (int s = 0; s < 2; ++s) {
@@ -197,6 +362,23 @@ void track_pitcher_of_record() {
         }
     }
     ++match_run_count;
+}
+
+void note_pitcher_change() {
+    if (!match_in_play() || game_mode == GM_SIMULATED || !pitcher_actor || !pitcher_actor->motion) return;
+    const uint16_t id = pitcher_actor->motion->player_id & PLAYER_ID_MASK;
+    const int f = (batting_side & 1) ^ 1;
+    PitcherOfRecord& p = pitcher_of_record;
+    if (!is_player_id(id) || id == p.current[f]) return;
+    if (p.current[f] == p.starter[f]) {
+        const PitchingLine* line = roster_slot_record(p.starter[f], f);
+        if (!line || line->outs < 15) p.win[f] = NO_PLAYER;
+        if (inning == 1 && outs == 0) p.finisher[f] = id;
+    }
+    const int lead = run_lead(f);
+    p.save_lead[f] = lead < 4 ? 1 : 0;
+    p.tying_run[f] = lead > count_runners_on() + 2 ? 0 : 1;
+    p.current[f] = id;
 }
 
 void credit_pitcher_records() {

@@ -131,11 +131,16 @@ uint8_t add_u8_saturating(uint8_t a, uint32_t b);
 BattingLine* batting_line_for_player(uint16_t id, int side);
 PitchingLine* roster_slot_record(uint16_t id, int side);
 PitchingLine* pitching_record_for_player(uint16_t id);
+// The fielding side's game line of the pitcher actor's player; null without one.
+PitchingLine* current_pitcher_record();
 
 void score_run(uint16_t unearned, uint16_t pitcher);
 void get_runs_both_teams(uint16_t* side0, uint16_t* side1);
 void get_hits_both_teams(uint16_t* side0, uint16_t* side1);
 void get_errors_both_teams(uint16_t* side0, uint16_t* side1);
+// The match totals of the home side and of the visiting side (visiting_side).
+void get_runs_by_side(uint16_t* runs_home, uint16_t* runs_visitor, uint16_t* hits_home, uint16_t* hits_visitor,
+                      uint16_t* errors_home, uint16_t* errors_visitor);
 int run_lead(int side);
 
 void clear_batting_line(BattingLine* line);
@@ -146,6 +151,14 @@ void alloc_pitching_lines(PitchingLine* out[25], uint16_t* stamina, int team, Io
 void clear_team_counters(int side);
 void count_double_play();
 
+// The play record: a new play, the runners on base at its end, and its posting into the
+// game lines and the line score (once; a second call only offers the pitch count).
+void note_runners_on_base();
+void reset_play_record();
+void record_play_statistics();
+
 void reset_pitchers_of_record();
 void track_pitcher_of_record();
+// The pitcher actor of the fielding side has a new player.
+void note_pitcher_change();
 void credit_pitcher_records();

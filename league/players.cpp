@@ -14,6 +14,7 @@
 #include "league/match_stats.h"
 #include "league/season.h"
 #include "match/match_state.h"
+#include "onfield/actors.h"
 
 PlayerRecord player_table[PLAYER_COUNT];
 PitcherProfile pitcher_profiles[PITCHER_LIMIT];
@@ -266,6 +267,27 @@ uint16_t batter_times_up_today() {
     const BattingLine* b = batting_line_for_player(current_batter_id(), batting_side & 1);
     if (!b) return 0;
     return static_cast<uint16_t>(b->at_bats + b->walks + b->hit_by_pitch + b->sacrifices);
+}
+
+void batter_average(uint16_t* at_bats_today, uint16_t* hits_today, uint16_t* average) {
+    *at_bats_today = *hits_today = *average = 0;
+    if (game_mode >= GM_DERBY && game_mode <= GM_FIELDING_PRACTICE) {
+        const uint16_t id = batter_actor && batter_actor->motion ? batter_actor->motion->player_id : NO_PLAYER;
+        if (is_player_id(id)) *average = player_file_average(player_of(id).bytes);
+        return;
+    }
+    const uint16_t id = current_batter_id();
+    if (const BattingLine* b = batting_line_for_player(id, batting_side & 1)) {
+        *at_bats_today = b->at_bats;
+        *hits_today = b->hits;
+    }
+    if (!is_player_id(id)) return;
+    if (game_mode == GM_SEASON) {
+        const BattingLine& s = season_record.season_batting_lines[id & PLAYER_ID_MASK];
+        *average = batting_average_of(s.hits + *hits_today, s.at_bats + *at_bats_today);
+    } else {
+        *average = player_file_average(player_of(id).bytes);
+    }
 }
 
 uint16_t batting_average_of(uint32_t hits, uint32_t at_bats) {

@@ -51,6 +51,10 @@ int has_pitcher_profile(uint16_t id);
 int is_starting_pitcher(uint16_t id);
 uint16_t current_batter_id();
 uint16_t batter_times_up_today();
+// The current batter's at-bats and hits today and his average x 1000: in season games over
+// the season and today, in the derby and the practices the batter actor's file average
+// with no counts, in every other mode his file average.
+void batter_average(uint16_t* at_bats_today, uint16_t* hits_today, uint16_t* average);
 
 // Rounds H x 1000 / AB to the nearest integer, halves up; 0 without at-bats.
 uint16_t batting_average_of(uint32_t hits, uint32_t at_bats);

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "foundation/options.h"
+#include "frontend/next_game.h"
+#include "frontend/standings_screen.h"
+#include "frontend/text.h"
 #include "league/season.h"
 
 namespace {
@@ -13,6 +16,19 @@ int games_left(int team) {
     const int length = season_length();
     const int played = std::min<int>(season_record.games_played[team], length);
     return length - played;
+}
+
+constexpr int ANNOUNCE_STYLE = 3;
+constexpr int ANNOUNCE_COLOUR = 241;
+constexpr int ANNOUNCE_Y = 140;
+constexpr int ELIMINATED_Y = 170;
+
+// A picture with the club's city name, upper-cased and centred.
+void announce(const char* picture, int team, int y) {
+    char city[64];
+    get_team_city_upper(city, team);
+    const int x = 320 - shell_text_width(city, ANNOUNCE_STYLE) / 2;
+    show_picture_with_text(picture, city, ANNOUNCE_COLOUR, x, y, 1);
 }
 
 }  // namespace
@@ -182,4 +198,77 @@ uint8_t wild_card_clinched(const uint8_t winners[3], const uint8_t* teams) {
         if (rows[i].wins + games_left(teams[i]) >= rows[first].wins) return NO_TEAM;
     }
     return teams[first];
+}
+
+void clinch_division(uint8_t* clinched, uint8_t* slot, const uint8_t* teams, int n, uint32_t* shown) {
+    if (*clinched) return;
+    const uint8_t leader = division_clinched(teams, n);
+    if (leader == NO_TEAM) return;
+    *clinched = 1;
+    *slot = leader;
+    announce("pix\\div.pcx", leader, ANNOUNCE_Y);
+    *shown = 1;
+}
+
+void clinch_wild_card(const uint8_t winners[3], uint8_t* clinched, uint8_t* slot, const uint8_t* teams,
+                      uint32_t* shown) {
+    if (*clinched || winners[0] == NO_TEAM || winners[1] == NO_TEAM || winners[2] == NO_TEAM) return;
+    const uint8_t wild = wild_card_clinched(winners, teams);
+    if (wild == NO_TEAM) return;
+    *clinched = 1;
+    *slot = wild;
+    announce("pix\\dvpo.pcx", wild, ANNOUNCE_Y);
+    *shown = 1;
+}
+
+void announce_series_winner(uint8_t* shown_flag, uint8_t winner, uint32_t* shown, const char* picture) {
+    if (*shown_flag || winner == NO_TEAM) return;
+    announce(picture, winner, ANNOUNCE_Y);
+    *shown_flag = 1;
+    *shown = 1;
+}
+
+int update_playoff_picture() {
+    uint32_t shown = 0;
+    PlayoffBracket& b = season_record.playoff_bracket;
+    bool all_clinched = b.clinched_wild[0] && b.clinched_wild[1];
+    for (const auto& league : b.clinched)
+        for (uint8_t flag : league) all_clinched = all_clinched && flag;
+    if (!all_clinched) {
+        // Bracket slots: 0 West, 2 Central, 1 East.
+        static const int slot_of_division[3] = {0, 2, 1};
+        for (int league = 0; league < 2; ++league)
+            for (int d = 0; d < 3; ++d)
+                clinch_division(&b.clinched[league][d], &b.slots[league][slot_of_division[d]],
+                                division_team_lists[league][d], division_sizes[d], &shown);
+        // The wild-card flags come second league first.
+        for (int league = 0; league < 2; ++league)
+            clinch_wild_card(b.slots[league], &b.clinched_wild[1 - league], &b.slots[league][3],
+                             league_team_lists[league], &shown);
+    }
+    if (!regular_season_complete()) return shown ? 1 : 0;
+
+    if (!season_record.end_shown) {
+        play_season_music();
+        season_record.end_shown = 1;
+        show_picture_with_text("pix\\endreg.pcx", "", ANNOUNCE_COLOUR, 320, ANNOUNCE_Y, 1);
+        shown = 1;
+    }
+    uint8_t opp[3], own_w[3], opp_w[3];
+    current_playoff_opponents(&opp[0], &opp[1], &opp[2]);
+    human_series_wins(&own_w[0], &opp_w[0], &own_w[1], &opp_w[1], &own_w[2], &opp_w[2]);
+    if (!b.human_out && (opp[0] == NO_TEAM || opp_w[0] >= 3 || opp_w[1] >= 4 || opp_w[2] >= 4)) {
+        announce("pix\\luz.pcx", human_team(), ELIMINATED_Y);
+        b.human_out = 1;
+        shown = 1;
+    }
+    announce_series_winner(&b.shown_round1[0], b.round_winner[0][0], &shown, "PIX\\ARD1.PCX");
+    announce_series_winner(&b.shown_round1[1], b.round_winner[0][1], &shown, "PIX\\ARD1.PCX");
+    announce_series_winner(&b.shown_round1[2], b.round_winner[1][0], &shown, "PIX\\NRD1.PCX");
+    announce_series_winner(&b.shown_round1[3], b.round_winner[1][1], &shown, "PIX\\NRD1.PCX");
+    announce_series_winner(&b.shown_champion[0], b.champion[0], &shown, "pix\\alch.pcx");
+    announce_series_winner(&b.shown_champion[1], b.champion[1], &shown, "pix\\nlch.pcx");
+    announce_series_winner(&b.shown_champion[2], b.final_winner, &shown, "PIX\\WSWNR.PCX");
+    if (b.final_winner != NO_TEAM) b.season_over = b.human_out = 1;
+    return shown ? 1 : 0;
 }

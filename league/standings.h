@@ -34,3 +34,15 @@ uint8_t division_clinched(const uint8_t* teams, int n);
 // The wild card of a league's 14 clubs once no club but the division winners can reach
 // him, else 127.
 uint8_t wild_card_clinched(const uint8_t winners[3], const uint8_t* teams);
+
+// The races with their announcements: once clinched, the flag and the bracket slot are
+// set, the picture shows the club's city and *shown becomes 1. A set flag does nothing.
+void clinch_division(uint8_t* clinched, uint8_t* slot, const uint8_t* teams, int n, uint32_t* shown);
+// Only once the league's three division winners are known.
+void clinch_wild_card(const uint8_t winners[3], uint8_t* clinched, uint8_t* slot, const uint8_t* teams,
+                      uint32_t* shown);
+// Shows the picture with the winner's city once he is decided and the flag is clear.
+void announce_series_winner(uint8_t* shown_flag, uint8_t winner, uint32_t* shown, const char* picture);
+// The races, the end of the regular season, the human team's elimination and the series
+// winners, each announced once; 1 when a picture was shown.
+int update_playoff_picture();

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "frontend/roster_book.h"
+#include "league/match_stats.h"
 #include "league/players.h"
+#include "match/match_state.h"
+#include "onfield/actors.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/league_env.h"
 
@@ -120,6 +123,52 @@ TEST(BattingAverage, RoundsToTheNearestThousandthHalvesUp) {
         {2, 3, 667}, {1, 8, 125}, {1, 16, 63}, {0, 0, 0}, {3, 3, 1000}, {1, 3, 333}, {0, 5, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(batting_average_of(c.hits, c.at_bats), c.average) << c.hits << "/" << c.at_bats;
+}
+
+TEST_F(LeagueTest, TheBattersAverageBySeasonAndTodayOrFromHisFile) {
+    // A match of clubs 0 and 1; club 0 bats, its first batter is player 0.
+    for (int s = 0; s < 2; ++s) {
+        TeamGameRecord& r = team_game_records[s];
+        r = {};
+        for (int k = 0; k < 25; ++k) r.roster[k] = season_record.season_rosters[s][k];
+        r.lineup = season_record.season_lineups[s];
+    }
+    program_state = PS_TWO_HUMANS;
+    batting_side = 0;
+    const uint16_t batter = team_game_records[0].lineup.id[0];
+    BattingLine& today = *batting_line_for_player(batter, 0);
+    today.at_bats = 3, today.hits = 1;
+    season_record.season_batting_lines[batter].at_bats = 5;
+    season_record.season_batting_lines[batter].hits = 2;
+    const uint16_t derby_hitter_id = 100;  // the batter actor's player in the derby and the practices
+    reset_actors();
+    batter_actor = add_actor(ROLE_BATTER, 0, nullptr);
+    batter_actor->motion->player_id = derby_hitter_id;
+    const uint16_t file = player_file_average(player_of(batter).bytes);
+    const uint16_t derby_file = player_file_average(player_of(derby_hitter_id).bytes);
+    ASSERT_NE(file, derby_file);
+    ASSERT_NE(file, 375);
+    struct Case { uint8_t mode; uint16_t ab, h, average; } cases[] = {
+        {GM_SEASON, 3, 1, 375},  // 3 hits in 8 at-bats over the season and today
+        {GM_EXHIBITION, 3, 1, file},
+        {GM_NETWORK, 3, 1, file},
+        {GM_DERBY, 0, 0, derby_file},
+        {GM_BATTING_PRACTICE, 0, 0, derby_file},
+        {GM_FIELDING_PRACTICE, 0, 0, derby_file},
+    };
+    for (const Case& c : cases) {
+        game_mode = c.mode;
+        uint16_t ab = 9, h = 9, average = 9;
+        batter_average(&ab, &h, &average);
+        EXPECT_EQ(ab, c.ab) << int(c.mode);
+        EXPECT_EQ(h, c.h) << int(c.mode);
+        EXPECT_EQ(average, c.average) << int(c.mode);
+    }
+    destroy_actors();
+    game_mode = GM_DERBY;  // no batter actor: no average
+    uint16_t ab, h, average;
+    batter_average(&ab, &h, &average);
+    EXPECT_EQ(average, 0);
 }
 
 // The designated-hitter fit on club 14's season line-up (program_state 10).
