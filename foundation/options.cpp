@@ -3,8 +3,6 @@
 
 PrefsHead prefs_head;
 GameOptions game_options;
-uint8_t menu_player = 1;
-uint8_t roster_side;
 
 uint32_t in_shell_state() {
     return program_state == PS_FRONT_END || program_state == PS_POSITIONING || program_state == PS_LINEUP ||

@@ -1,8 +1,7 @@
 // The option blocks: PrefsHead (save-slot summaries and display, rule and
 // sound options) and GameOptions (options and per-match settings), byte for
-// byte as the preferences file and every saved game hold them, the two
-// globals that name GameOptions bytes (program_state and game_mode), and the
-// menus' player and roster side.
+// byte as the preferences file and every saved game hold them, and the two
+// globals that name GameOptions bytes: program_state and game_mode.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -156,11 +155,6 @@ extern GameOptions game_options;
 // Names of the GameOptions bytes that everything reads as globals.
 inline constinit uint8_t& program_state = game_options.program_state;
 inline constinit uint8_t& game_mode = game_options.game_mode;
-
-// The player (1 or 2) for whom a screen or pause menu runs, and the side (0 team1,
-// 1 team2) whose roster and line-up the line-up screens show.
-extern uint8_t menu_player;
-extern uint8_t roster_side;
 
 // 1 in the front-end states (10, 11, 15, 17), else 0.
 uint32_t in_shell_state();

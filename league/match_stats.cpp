@@ -12,6 +12,7 @@
 #include "league/season.h"
 #include "match/commentary.h"
 #include "match/match_queries.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/base_running.h"
@@ -269,7 +270,8 @@ void count_double_play() {
 void note_runners_on_base() {
     for (int base = 1; base <= 3; ++base) {
         Actor* r = nullptr;
-        const bool on = runner_on_base(static_cast<int16_t>(base * 2), &r) || runner_on_base(static_cast<int16_t>(base * 2 + 1), &r);
+        const int16_t standing = static_cast<int16_t>(base * 2);
+        const bool on = runner_on_base(standing, &r) || runner_on_base(static_cast<int16_t>(standing + 1), &r);
         play_record.on_base[base] = on ? r->motion->player_id : -1;
     }
     for (int32_t& v : play_record.kept100) v = -1;
@@ -316,7 +318,9 @@ void record_play_statistics() {
             add_u8(line->runs, 1);
             if (!(c & UNEARNED_RUN)) add_u8(line->earned_runs, 1);
         }
-        auto line_of = [](uint16_t id, int side) { return id == NO_PLAYER ? nullptr : batting_line_for_player(id, side); };
+        auto line_of = [](uint16_t id, int side) {
+            return id == NO_PLAYER ? nullptr : batting_line_for_player(id, side);
+        };
         for (uint16_t id : p.scorers)
             if (BattingLine* l = line_of(id, bat)) add_u8(l->runs, 1);
         for (uint16_t id : p.stealers)

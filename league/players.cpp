@@ -13,6 +13,7 @@
 #include "frontend/roster_items.h"
 #include "league/match_stats.h"
 #include "league/season.h"
+#include "match/match_queries.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 
@@ -271,7 +272,7 @@ uint16_t batter_times_up_today() {
 
 void batter_average(uint16_t* at_bats_today, uint16_t* hits_today, uint16_t* average) {
     *at_bats_today = *hits_today = *average = 0;
-    if (game_mode >= GM_DERBY && game_mode <= GM_FIELDING_PRACTICE) {
+    if (is_derby_or_practice()) {
         const uint16_t id = batter_actor && batter_actor->motion ? batter_actor->motion->player_id : NO_PLAYER;
         if (is_player_id(id)) *average = player_file_average(player_of(id).bytes);
         return;

@@ -7,8 +7,11 @@
 #include "frontend/main_menu.h"
 #include "frontend/next_game.h"
 #include "league/match_stats.h"
+#include "league/park.h"
 #include "league/players.h"
+#include "league/season_days.h"
 #include "league/standings.h"
+#include "match/match_setup.h"
 
 SeasonRecord season_record;
 
@@ -223,4 +226,31 @@ void season_slot_cell(int slot, uint16_t* x, uint16_t* y) {
         cell = 17 + (slot - length - 12);
     }
     calendar_cell_xy(static_cast<int16_t>(cell), x, y);
+}
+
+void set_next_opponent() {
+    const int human = human_team();
+    if (!regular_season_complete()) {
+        const int slot = next_game_slot(human);
+        if (slot >= season_length()) return;
+        const ScheduleEntry& e = schedule_day_entry(human)[slot];
+        const uint8_t opponent = e.opponent & SCHED_TEAM;
+        const bool home = !(e.opponent & SCHED_AWAY);
+        game_options.team2 = opponent;
+        game_options.park_team = static_cast<int8_t>(home ? human : opponent);
+        visiting_side = home ? 1 : 0;
+    } else {
+        uint8_t round, day, opp[3];
+        playoff_round_of_day(&round, &day);
+        current_playoff_opponents(&opp[0], &opp[1], &opp[2]);
+        const uint8_t opponent = opp[round] & SCHED_TEAM;
+        if (opponent > 28) return;
+        const int h = series_home_flag(round, day, human, opponent);
+        game_options.team2 = opponent;
+        game_options.park_team = static_cast<int8_t>(h ? human : opponent);
+        visiting_side = static_cast<uint8_t>(h);
+    }
+    clamp_park_index();
+    check_team_lineup(human, 0);
+    check_team_lineup(game_options.team2, 1);
 }

@@ -43,4 +43,7 @@ int is_wild_card(int team);
 int series_home_flag(int round, int game, int team_a, int team_b);
 int count_results(int first, int end, int team);
 void get_schedule_entry(uint32_t* opponent, uint8_t* is_home, int slot, uint8_t* no_game);
+// The human team's next match into GameOptions: the second team, the park and the side
+// that bats first; then both line-ups fitted. Nothing while no next game is known.
+void set_next_opponent();
 void season_slot_cell(int slot, uint16_t* x, uint16_t* y);

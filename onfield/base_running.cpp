@@ -1,7 +1,7 @@
 #include "onfield/base_running.h"
 
 #include "league/match_stats.h"
-#include "foundation/options.h"
+#include "match/match_queries.h"
 #include "onfield/actors.h"
 
 int runner_is_done(const Actor* runner) {
@@ -13,7 +13,7 @@ int runner_is_done(const Actor* runner) {
 }
 
 int runner_on_base(int16_t base_code, Actor** out) {
-    if (game_mode >= GM_DERBY && game_mode <= GM_FIELDING_PRACTICE) return 0;
+    if (is_derby_or_practice()) return 0;
     for (Actor* r : runner_slots) {
         if (!r || runner_is_done(r) || r->motion->base_code != base_code) continue;
         if (out) *out = r;
@@ -27,7 +27,8 @@ int count_runners_on() {
     for (int16_t code = 2; code <= 7; ++code) {
         Actor* r = nullptr;
         if (!runner_on_base(code, &r)) continue;
-        if (play_record.caught_fly && (r->motion->player_id & PLAYER_ID_MASK) == (play_record.batter & PLAYER_ID_MASK)) continue;
+        const bool batter = (r->motion->player_id & PLAYER_ID_MASK) == (play_record.batter & PLAYER_ID_MASK);
+        if (play_record.caught_fly && batter) continue;
         ++n;
     }
     return n;

@@ -2,27 +2,21 @@
 // the practices, and the batter after a catch on the fly.
 #include <gtest/gtest.h>
 
-#include "engine/platform/memory.h"
 #include "foundation/options.h"
 #include "league/match_stats.h"
 #include "onfield/actors.h"
 #include "onfield/base_running.h"
+#include "tests/support/actor_fixture.h"
 
 namespace {
 
-class BaseRunning : public ::testing::Test {
+class BaseRunning : public testenv::ActorTest {
 protected:
     void SetUp() override {
-        const TagWord mem[] = {0x1000301, 1u << 20, TAG_END};
-        ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
-        reset_actors();
+        ActorTest::SetUp();
         game_mode = GM_SEASON;
         play_record.caught_fly = 0;
         play_record.batter = 7;
-    }
-    void TearDown() override {
-        destroy_actors();
-        MEM_ShutDown();
     }
     Actor* runner(int slot, uint16_t player, uint8_t base_code, uint16_t action = 80) {
         Actor* a = add_actor(ROLE_RUNNER, action, nullptr);

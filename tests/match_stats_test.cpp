@@ -10,6 +10,7 @@
 #include "league/match_stats.h"
 #include "league/record_book.h"
 #include "match/commentary.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/base_running.h"
@@ -201,9 +202,11 @@ TEST_F(PostingAPlay, EachKindOfPlayPostsIntoTheBatterAndPitcherLines) {
          {PR_HIT_BY_PITCH, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"sacrifice bunt", [&](PlayRecord& p) { p.bunt = p.in_play = p.runner_advanced = 1; p.batter_outs = 1; },
          {PR_OUT, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"bunt and a runner out", [&](PlayRecord& p) { p.bunt = p.in_play = p.runner_advanced = 1; p.batter_outs = 1; p.runner_outs = 1; },
+        {"bunt and a runner out", [&](PlayRecord& p) {
+             p.bunt = p.in_play = p.runner_advanced = 1; p.batter_outs = 1; p.runner_outs = 1; },
          {PR_OUT, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"sacrifice fly", [&](PlayRecord& p) { p.in_play = 1; p.caught_fly = 1; p.batter_outs = 1; scored(p, 2, PITCHER); },
+        {"sacrifice fly", [&](PlayRecord& p) {
+             p.in_play = 1; p.caught_fly = 1; p.batter_outs = 1; scored(p, 2, PITCHER); },
          {PR_ONE_RUN, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0}},
         {"fly out while the runner steals home", [&](PlayRecord& p) {
              p.in_play = 1; p.caught_fly = 1; p.batter_outs = 1; scored(p, 2, PITCHER); p.stealers[0] = 2; },

@@ -2,8 +2,17 @@
 // lookups they stand on, over scripted 13-game seasons.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "foundation/teams.h"
 #include "frontend/calendar.h"
 #include "frontend/main_menu.h"
+#include "frontend/season_slots.h"
+#include "frontend/standings_screen.h"
+#include "frontend/text.h"
+#include "match/match_setup.h"
 #include "league/season_days.h"
 #include "league/standings.h"
 #include "tests/support/league_env.h"
@@ -23,14 +32,30 @@ protected:
         ++season_record.games_played[t];
         ++season_record.games_played[o];
     }
-    // Every regular-season game, the lower id winning 5-2.
-    void play_season_lower_id_wins() {
+    // Every regular-season game, the lower id (or the higher) winning 5-2.
+    void play_season_lower_id_wins(bool lower = true) {
         for (int t = 0; t < CLUB_COUNT; ++t)
             for (int s = 0; s < season_length(); ++s) {
                 if (season_record.season_results[t][s] != NOT_PLAYED) continue;
                 const int o = schedule_day_entry(t)[s].opponent & SCHED_TEAM;
-                play(t, s, t < o ? 5 : 2, t < o ? 2 : 5);
+                const bool t_wins = (t < o) == lower;
+                play(t, s, t_wins ? 5 : 2, t_wins ? 2 : 5);
             }
+    }
+    // The pictures shown since the last call, as "picture team-city" texts.
+    std::vector<std::string> pictures() {
+        std::vector<std::string> out;
+        for (const PictureCall& c : show_picture_with_text_calls) {
+            out.push_back(c.text.empty() ? c.picture : c.picture + " " + c.text);
+            EXPECT_EQ(c.x, 320 - shell_text_width(c.text.c_str(), 3) / 2) << c.picture;
+        }
+        show_picture_with_text_calls.clear();
+        return out;
+    }
+    static std::string city(int team) {
+        std::string s = team_city_names[team];
+        for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return s;
     }
     void play_series(int a, int b, int first_slot, int a_wins, int b_wins) {
         int s = first_slot;
@@ -150,6 +175,165 @@ TEST_F(Season, ADivisionIsClinchedOnlyWhenNoRivalCanReachTheLeader) {
     record(1, 24, 47);
     record(2, 19, 40);
     EXPECT_EQ(division_clinched(west, 4), NO_TEAM);  // the third club has twelve left
+}
+
+TEST_F(Season, AClinchIsAnnouncedOnceWithTheClubsCity) {
+    game_options.season_length = 2;
+    Init_Stats_For_Season();
+    show_picture_with_text_calls.clear();
+    // Everyone else scores nothing and wins nothing; club 2 wins its first 47.
+    for (int t = 0; t < CLUB_COUNT; ++t) {
+        for (int s = 0; s < 52; ++s) season_record.season_results[t][s] = 0;
+        season_record.games_played[t] = 40;
+    }
+    for (int s = 0; s < 52; ++s) season_record.season_results[2][s] = s < 47 ? 9 : NOT_PLAYED;
+    season_record.games_played[2] = 47;
+    uint8_t flag = 0, slot = NO_TEAM;
+    uint32_t shown = 0;
+    clinch_division(&flag, &slot, division_team_lists[0][DIV_WEST], 4, &shown);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(shown, 1u);
+    EXPECT_EQ(pictures(), std::vector<std::string>({"pix\\div.pcx " + city(2)}));
+    shown = 0;
+    clinch_division(&flag, &slot, division_team_lists[0][DIV_WEST], 4, &shown);
+    EXPECT_EQ(shown, 0u);
+    EXPECT_TRUE(pictures().empty());
+
+    // The wild card waits for the three division winners.
+    uint8_t winners[3] = {2, NO_TEAM, NO_TEAM}, wild = 0, wild_slot = NO_TEAM;
+    clinch_wild_card(winners, &wild, &wild_slot, league_team_lists[0], &shown);
+    EXPECT_EQ(wild, 0);
+    EXPECT_TRUE(pictures().empty());
+}
+
+TEST_F(Season, ThePlayOffPictureOverAScriptedSeasonsEnd) {
+    show_picture_with_text_calls.clear();
+    EXPECT_EQ(update_playoff_picture(), 0);  // nothing is decided on the first day
+    EXPECT_TRUE(pictures().empty());
+    play_season_lower_id_wins();
+    EXPECT_EQ(update_playoff_picture(), 1);
+    EXPECT_EQ(pictures(), std::vector<std::string>({
+                              "pix\\div.pcx " + city(0), "pix\\div.pcx " + city(4), "pix\\div.pcx " + city(7),
+                              "pix\\div.pcx " + city(14), "pix\\div.pcx " + city(19), "pix\\div.pcx " + city(18),
+                              "pix\\dvpo.pcx " + city(1), "pix\\dvpo.pcx " + city(15), "pix\\endreg.pcx",
+                          }));
+    const PlayoffBracket& b = season_record.playoff_bracket;
+    EXPECT_EQ(season_record.end_shown, 1);
+    EXPECT_EQ(b.slots[0][3], 1);
+    EXPECT_EQ(b.clinched_wild[0], 1);
+    EXPECT_EQ(b.clinched_wild[1], 1);
+    EXPECT_EQ(update_playoff_picture(), 0);  // each is shown once
+    EXPECT_TRUE(pictures().empty());
+
+    // The human team (club 0) is swept in the first round.
+    const int L = season_length();
+    play_series(0, 7, L, 0, 3);
+    play_series(4, 1, L, 3, 1);
+    play_series(14, 18, L, 3, 0);
+    play_series(19, 15, L, 3, 2);
+    EXPECT_EQ(update_playoff_picture(), 1);
+    const std::vector<PictureCall> calls = show_picture_with_text_calls;
+    EXPECT_EQ(pictures(), std::vector<std::string>({"pix\\luz.pcx " + city(0), "PIX\\ARD1.PCX " + city(7),
+                                                    "PIX\\ARD1.PCX " + city(4), "PIX\\NRD1.PCX " + city(14),
+                                                    "PIX\\NRD1.PCX " + city(19)}));
+    EXPECT_EQ(calls[0].y, 170);
+    EXPECT_EQ(calls[1].y, 140);
+    EXPECT_EQ(b.human_out, 1);
+    EXPECT_EQ(b.season_over, 0);
+
+    play_series(7, 4, L + 5, 4, 0);
+    play_series(14, 19, L + 5, 4, 3);
+    EXPECT_EQ(update_playoff_picture(), 1);
+    EXPECT_EQ(pictures(), std::vector<std::string>({"pix\\alch.pcx " + city(7), "pix\\nlch.pcx " + city(14)}));
+    play_series(14, 7, L + 12, 4, 2);
+    EXPECT_EQ(update_playoff_picture(), 1);
+    EXPECT_EQ(pictures(), std::vector<std::string>({"PIX\\WSWNR.PCX " + city(14)}));
+    EXPECT_EQ(b.season_over, 1);
+    EXPECT_EQ(update_playoff_picture(), 0);
+}
+
+TEST_F(Season, TheHumanTeamOutOfThePlayOffsIsToldAtTheSeasonsEnd) {
+    game_options.team1 = 2;
+    play_season_lower_id_wins();
+    update_playoff_picture();
+    const std::vector<std::string> shown = pictures();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "pix\\luz.pcx " + city(2));
+    EXPECT_EQ(season_record.playoff_bracket.human_out, 1);
+}
+
+TEST_F(Season, TwoSeasonsInARowEachSeedTheirOwnBracket) {
+    play_season_lower_id_wins();
+    update_playoff_picture();
+    const int L = season_length();
+    play_series(0, 7, L, 3, 0);
+    update_playoff_picture();
+    pictures();
+    PlayoffBracket& b = season_record.playoff_bracket;
+    ASSERT_EQ(b.seed_wins[0], 13);
+
+    Init_Stats_For_Season();
+    setup_new_season();
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(reinterpret_cast<const uint8_t*>(&b)[i], NO_TEAM) << i;
+    EXPECT_EQ(b.seed_wins[0], 0);
+    EXPECT_EQ(b.clinched[0][0], 0);
+    EXPECT_EQ(b.clinched_wild[1], 0);
+    EXPECT_EQ(b.shown_round1[0], 0);
+    EXPECT_EQ(b.wins_l1_01[0], 0);
+    EXPECT_EQ(season_record.end_shown, 0);
+
+    // The second season the higher ids win: West goes to club 3 with 3 wins.
+    play_season_lower_id_wins(false);
+    EXPECT_EQ(update_playoff_picture(), 1);
+    EXPECT_EQ(pictures().front(), "pix\\div.pcx " + city(3));
+    EXPECT_EQ(b.slots[0][0], 3);
+    EXPECT_EQ(b.slots[0][2], 13);
+    EXPECT_EQ(b.slots[0][1], 11);
+    EXPECT_EQ(b.slots[0][3], 12);
+    EXPECT_EQ(b.seed_wins[0], 3);
+    EXPECT_EQ(season_record.end_shown, 1);
+}
+
+TEST_F(Season, TheNextOpponentTheParkAndWhoBatsFirst) {
+    // Club 0 opens at club 2 and then has club 3 at home.
+    set_next_opponent();
+    EXPECT_EQ(game_options.team2, 2);
+    EXPECT_EQ(game_options.park_team, 2);
+    EXPECT_EQ(visiting_side, 0);
+    play(0, 0, 3, 1);
+    season_record.season_rosters[3][0] &= ~LINEUP_MARK;
+    set_next_opponent();
+    EXPECT_EQ(game_options.team2, 3);
+    EXPECT_EQ(game_options.park_team, 0);
+    EXPECT_EQ(visiting_side, 1);
+    EXPECT_NE(season_record.season_rosters[3][0] & LINEUP_MARK, 0);  // both line-ups are fitted
+
+    // Club 0 has played all its games while others have not: nothing changes.
+    for (int s = 1; s < season_length(); ++s) play(0, s, 3, 1);
+    season_record.season_rosters[3][0] &= ~LINEUP_MARK;
+    set_next_opponent();
+    EXPECT_EQ(game_options.team2, 3);
+    EXPECT_EQ(game_options.park_team, 0);
+    EXPECT_EQ(season_record.season_rosters[3][0] & LINEUP_MARK, 0);
+
+    // The play-offs: round 0 against club 7, games 1-2 in its park, game 3 at home.
+    play_season_lower_id_wins();
+    season_record.current_day = 183;
+    set_next_opponent();
+    EXPECT_EQ(game_options.team2, 7);
+    EXPECT_EQ(game_options.park_team, 7);
+    EXPECT_EQ(visiting_side, 0);
+    season_record.current_day = 185;
+    set_next_opponent();
+    EXPECT_EQ(game_options.park_team, 0);
+    EXPECT_EQ(visiting_side, 1);
+
+    // A human team without an opponent in the round leaves the options as they are.
+    game_options.team1 = 2;
+    set_next_opponent();
+    EXPECT_EQ(game_options.team2, 7);
+    EXPECT_EQ(game_options.park_team, 0);
 }
 
 TEST_F(Season, ABracketSeededAtTheSeasonsEndRunsItsSeries) {
