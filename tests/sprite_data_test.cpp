@@ -1,9 +1,13 @@
 // The default sprite folders of the game folder, read through the game's own
 // loader: every header, every load file and every frame; the sizes the
-// decompression buffer and the face picture rely on.
+// decompression buffer and the face picture rely on; player and umpire frames
+// as the generator drew them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,9 @@
 #include "foundation/sprites.h"
 #include "tests/support/io_env.h"
 #include "tests/support/test_env.h"
+#include "tools/sprgen/figures.h"
+#include "tools/sprgen/palette.h"
+#include "tools/sprsheet/sheet.h"
 
 namespace {
 
@@ -74,6 +81,63 @@ protected:
     std::vector<uint8_t> scratch_;
 };
 
+sprgen::PoseTable PoseTable() {
+    const std::vector<uint8_t> text = ioenv::ReadFile(testenv::SourceDir() + "/data/sprites/poses.txt");
+    sprgen::PoseTable table;
+    std::string error;
+    EXPECT_TRUE(sprgen::parse_pose_table(std::string(text.begin(), text.end()), table, error)) << error;
+    return table;
+}
+
+// A figure's raster: its shadow (colour 1) lies in the bottom rows; a figure
+// wholly inside the frame stands on it (a wide pose may run out at a side,
+// feet first); where the face is turned to the viewer, skin shows.
+void ExpectFigureOnItsShadow(const std::vector<uint8_t>& px, int w, int h, bool face_shows, const std::string& what) {
+    int shadow_top = h, figure_bottom = -1, skin = 0;
+    bool at_side = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = px[size_t(y) * size_t(w) + size_t(x)];
+            if (v == sprgen::KIT_SHADOW) shadow_top = std::min(shadow_top, y);
+            if (v > sprgen::KIT_SHADOW) {
+                figure_bottom = y;
+                at_side = at_side || x == 0 || x == w - 1;
+            }
+            if (v >= 64 && v < 128) ++skin;
+        }
+    ASSERT_LT(shadow_top, h) << what << ": no shadow";
+    EXPECT_GE(shadow_top, h - 4 - h / 20) << what << ": the shadow is not at the feet";
+    if (!at_side) {
+        EXPECT_GE(figure_bottom, shadow_top) << what << ": the figure does not stand on its shadow";
+    }
+    if (face_shows) {
+        EXPECT_GT(skin, 0) << what << ": no face";
+    }
+}
+
+// The contact sheet draws frame f of the set as the generator drew it,
+// colour 0 left untouched (the target is a pixel larger: the blit keeps off
+// its last column and row).
+void ExpectSheetDraws(int set, int f, const sprw::Frame& drawn, const std::string& what) {
+    std::vector<uint16_t> palette(256);  // 16-bit pixels that keep the index
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint16_t(0x100 + i);
+    constexpr uint16_t BACKGROUND = 0xFFFF;
+    const int w = drawn.width, h = drawn.height;
+    std::vector<uint16_t> px(size_t(w + 1) * size_t(h + 1), BACKGROUND);
+    SpriteImage target{};
+    target.width = target.decode_width = uint16_t(w + 1);
+    target.height = target.decode_height = uint16_t(h + 1);
+    target.pixels = reinterpret_cast<uint8_t*>(px.data());
+    target.flags = SPRITE_TARGET16;
+    sprsheet::draw_frame(target, 0, 0, set, f, palette.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = drawn.pixels[size_t(y) * size_t(w) + size_t(x)];
+            ASSERT_EQ(px[size_t(y) * size_t(w + 1) + size_t(x)], v ? palette[v] : BACKGROUND)
+                << what << " at " << x << ", " << y;
+        }
+}
+
 TEST_F(SpriteData, BothFoldersAreCompleteAndFitTheBuffer) {
     EXPECT_EQ(std::filesystem::file_size(game_ + "new_spr/sprhdrs.bin"), 138400u);
     EXPECT_EQ(std::filesystem::file_size(game_ + "lo_spr/sprhdrs.bin"), 138400u);
@@ -101,6 +165,56 @@ TEST_F(SpriteData, FontsHaveTheirGlyphsAboutTheBaseline) {
         EXPECT_GT(a.hot_y, 0) << s.name;                        // capitals stand on the baseline
         EXPECT_GT(g.height - g.hot_y, 0) << s.name;             // descenders reach below it
         EXPECT_GT(s.frames['W' - '!'].width, s.frames['i' - '!'].width) << s.name;
+    }
+}
+
+// Every frame of the player and umpire sets of both folders, read by the
+// loader and decoded as an actor's: a figure on its shadow at the generator's
+// frame number; some of them pixel for pixel as drawn, also on the sheet.
+TEST_F(SpriteData, PlayerFramesAreTheGeneratorsFigures) {
+    const sprgen::PoseTable table = PoseTable();
+    for (const bool full : {true, false}) {
+        Headers(full);
+        for (const int16_t* list : {frout_list, flrin_list, lpita_list, lbata_list, dbtaa_list, pitcher_list}) {
+            free_all_sprite_sets();
+            load_set_list(list, false);
+            for (const int16_t* p = list; *p != SET_LIST_END; ++p) {
+                const SpriteSet& s = sprite_sets[*p];
+                ASSERT_EQ(s.loaded, s.frame_count) << s.name;
+                const sprgen::SetPoses& poses = table.sets.at(s.name);
+                const sprgen::FigureSize size = sprgen::figure_frame_size(*p, !full);
+                // Frame first + view group x frames per group + pose of each block.
+                for (const sprgen::PoseBlock& b : poses.blocks)
+                    for (int g = 0; g < b.views; ++g)
+                        for (int i = 0; i < b.frames_per_group; ++i) {
+                            const int f = b.first + g * b.frames_per_group + i;
+                            const double facing = poses.facing + 45.0 * g;
+                            const std::string what = std::string(full ? "new_spr " : "lo_spr ") + s.name + " " +
+                                                     b.label + " view " + std::to_string(g) + " pose " +
+                                                     std::to_string(i) + " (frame " + std::to_string(f) + ")";
+                            ASSERT_LT(f, s.frame_count) << what;
+                            const SpriteImage& img = s.frames[f];
+                            ASSERT_EQ(img.width, size.w) << what;
+                            ASSERT_EQ(img.height, size.h) << what;
+                            ASSERT_EQ(img.decode_width, size.w) << what;
+                            ASSERT_EQ(img.decode_height, size.h) << what;
+                            const std::vector<uint8_t> decoded = sprsheet::decode_as_actor(*p, f);
+                            ASSERT_EQ(decoded.size(), size_t(size.w) * size_t(size.h)) << what;
+                            const bool face_shows = std::cos(facing * std::numbers::pi / 180) < 0.3;
+                            ExpectFigureOnItsShadow(decoded, size.w, size.h, face_shows, what);
+                            // The first and last pose of the first and last view: the
+                            // generator's figure pixel for pixel, decoded and on the sheet.
+                            if ((g != 0 && g != b.views - 1) || (i != 0 && i != b.frames_per_group - 1)) continue;
+                            const sprw::Frame drawn =
+                                sprgen::draw_figure(b.poses[size_t(i)], poses.umpire, facing, size.w, size.h);
+                            EXPECT_EQ(img.hot_x, drawn.hot_x) << what;
+                            EXPECT_EQ(img.hot_y, drawn.hot_y) << what;
+                            ASSERT_EQ(decoded, drawn.pixels) << what;
+                            ExpectSheetDraws(*p, f, drawn, what);
+                        }
+            }
+        }
+        free_all_sprite_sets();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "foundation/sprfile.h"
 #include "tools/sprgen/canvas.h"
 #include "tools/sprgen/palette.h"
 
@@ -187,7 +188,7 @@ Figure build(const KeyPose& k, bool umpire) {
     const uint8_t jersey = umpire ? KIT_DARK : KIT_JERSEY;
     const uint8_t pants = umpire ? KIT_OUTLINE : KIT_PANTS;
     const uint8_t sleeve = umpire ? KIT_DARK : KIT_TRIM;
-    const uint8_t socks = umpire ? KIT_DARK : KIT_WHITE;
+    const uint8_t socks = umpire ? pants : KIT_WHITE;  // umpires' slacks reach the shoes
     for (int side = -1; side <= 1; side += 2) {
         const bool left = side < 0;
         const P3 h{hip.f, hip.u, side * HIP_W};
@@ -216,13 +217,20 @@ struct View {
     double depth(const P3& p) const { return p.f * cos_f - p.s * sin_f; }
 };
 
-void draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int w, int h) {
+struct Span {
+    double left, right;  // columns the head covers
+};
+
+// Draws the figure w x h pixels large (its scale set by w and h) with the
+// ground below its hips at column x0 of the canvas; the head's columns.
+Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int w, int h, double x0) {
     Figure fig = build(k, umpire);
     View v;
     v.sin_f = std::sin(rad(facing_deg));
     v.cos_f = std::cos(rad(facing_deg));
-    // The lowest point stands on the ground, 2 pixels above the frame's bottom.
-    double low = 0;
+    // The lowest point stands on the ground, 2 pixels above the frame's bottom:
+    // bent legs and crouches come down to it.
+    double low = fig.head.u - fig.head_r;
     for (const Part& p : fig.parts) low = std::min({low, p.a.u, p.b.u});
     for (Part& p : fig.parts) {
         p.a.u -= low;
@@ -233,7 +241,7 @@ void draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
     fig.r_hand.u -= low;
     v.scale = (h - 3) / (fig.head.u + fig.head_r + 0.02);
     v.scale = std::min(v.scale, (w - 2) / 0.55);
-    v.x0 = w / 2.0;
+    v.x0 = x0;
     v.y0 = h - 2.5;
     // Shadow at the feet.
     c.ellipse(v.x0, h - 2.5, std::max(2.0, w * 0.3), std::max(1.0, h * 0.025), KIT_SHADOW);
@@ -248,21 +256,24 @@ void draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
         c.capsule(v.sx(p.a), v.sy(p.a), v.sx(p.b), v.sy(p.b), wpx + outline, KIT_OUTLINE);
         c.capsule(v.sx(p.a), v.sy(p.a), v.sx(p.b), v.sy(p.b), wpx, kit_colour(p.ramp, p.shade - (p.far ? 3 : 0)));
     };
-    const double torso_depth = 0;
+    const bool face_shows = std::cos(rad(facing_deg)) < 0.3;
     bool head_drawn = false;
+    Span head{};
     auto draw_head = [&] {
         const double hx = v.sx(fig.head), hy = v.sy(fig.head), r = std::max(1.5, fig.head_r * v.scale);
+        head = {hx - r - outline, hx + r + outline};
         c.disc(hx, hy, r + outline * 0.7, KIT_OUTLINE);
         c.disc(hx, hy, r, kit_colour(KIT_SKIN, 11));
         if (!umpire) {
-            // Cap: the top of the head and a brim towards the facing.
-            c.ellipse(hx, hy - r * 0.45, r * 1.02, r * 0.6, kit_colour(KIT_TRIM, 10));
-            c.ellipse(hx + v.sin_f * r * 0.9, hy - r * 0.2, r * (0.35 + 0.5 * std::fabs(v.sin_f)), r * 0.22,
+            // Cap: the top half of the head (the face keeps a row on the smallest
+            // heads) and a brim towards the facing.
+            c.ellipse(hx, hy - r * 0.55, r * 1.02, r * 0.5, kit_colour(KIT_TRIM, 10));
+            c.ellipse(hx + v.sin_f * r * 0.9, hy - r * 0.3, r * (0.35 + 0.5 * std::fabs(v.sin_f)), r * 0.2,
                       kit_colour(KIT_TRIM, 8));
         } else {
             c.ellipse(hx, hy - r * 0.5, r * 1.02, r * 0.55, kit_colour(KIT_DARK, 4));
         }
-        if (std::cos(rad(facing_deg)) < 0.3) {  // the face shows: eyes
+        if (face_shows && r >= 2.5) {  // eyes, on a head that has room
             const double ex = hx + v.sin_f * r * 0.35;
             c.put(int(ex - r * 0.35), int(hy), KIT_OUTLINE);
             c.put(int(ex + r * 0.35), int(hy), KIT_OUTLINE);
@@ -270,8 +281,11 @@ void draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
         if (k.prop == "mask") c.frame(int(hx - r * 0.7), int(hy - r * 0.3), int(hx + r * 0.7) + 1, int(hy + r * 0.8) + 1, KIT_DARK);
         head_drawn = true;
     };
+    // Seen from behind, a torso leaning away covers the head's lower part;
+    // otherwise the head is drawn over the body, so the face always shows.
     for (const Part& p : fig.parts) {
-        if (!head_drawn && v.depth(p.a) + v.depth(p.b) < torso_depth && p.ramp == (umpire ? KIT_DARK : KIT_JERSEY))
+        if (!head_drawn && !face_shows && v.depth(p.a) + v.depth(p.b) > 0.01 &&
+            p.ramp == (umpire ? KIT_DARK : KIT_JERSEY))
             draw_head();
         draw_part(p);
     }
@@ -289,20 +303,49 @@ void draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
         c.capsule(v.sx(grip), v.sy(grip), v.sx(tip), v.sy(tip), std::max(1.5, v.scale * 0.04) + outline, KIT_OUTLINE);
         c.capsule(v.sx(grip), v.sy(grip), v.sx(tip), v.sy(tip), std::max(1.0, v.scale * 0.04), kit_colour(KIT_BAT, 11));
     }
+    return head;
 }
 
 }  // namespace
+
+sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h) {
+    // Drawn on a canvas three frames wide, the ground below the hips in the
+    // middle frame's centre; the frame is the window that centres the figure,
+    // kept where it shows the whole head, and the hot spot moves with it.
+    Canvas wide(3 * w, h);
+    const Span head = draw_frame(wide, pose, umpire, facing, w, h, w + w / 2.0);
+    int left = 3 * w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3 * w; ++x)
+            if (wide.at(x, y) > KIT_SHADOW) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    int shift = 0;  // columns the figure moves right in the frame
+    if (right >= left) shift = int(std::lround((w - 1) / 2.0 - (left + right) / 2.0)) + w;
+    // The head's columns, left - shift + w .. right - shift + w, inside 0 .. w - 1.
+    const int head_l = int(std::floor(head.left)) - w, head_r = int(std::ceil(head.right)) - w;
+    if (head_r - head_l < w) shift = std::clamp(shift, -head_l, w - 1 - head_r);
+    shift = std::clamp(shift, -(w / 2), w - 1 - w / 2);  // the hot spot stays in the frame
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.put(x, y, wide.at(x + w - shift, y));
+    return sprw::MakeFrame(w, h, w / 2 + shift, h - 3, std::move(c.px));
+}
 
 sprw::Set draw_figure_set(const SetPoses& poses, int w, int h) {
     sprw::Set set{poses.name, {}};
     for (const PoseBlock& b : poses.blocks)
         for (int g = 0; g < b.views; ++g)
-            for (int p = 0; p < b.frames_per_group; ++p) {
-                Canvas c(w, h);
-                draw_frame(c, b.poses[size_t(p)], poses.umpire, poses.facing + 45.0 * g, w, h);
-                set.frames.push_back(sprw::MakeFrame(w, h, w / 2, h - 3, std::move(c.px)));
-            }
+            for (int p = 0; p < b.frames_per_group; ++p)
+                set.frames.push_back(draw_figure(b.poses[size_t(p)], poses.umpire, poses.facing + 45.0 * g, w, h));
     return set;
+}
+
+FigureSize figure_frame_size(int set, bool small) {
+    const SprSetSpec& spec = SPR_SETS[set];
+    if (!small) return {spec.w, spec.h};
+    return {std::max(1, spec.w / 2), std::max(1, spec.h / 2)};
 }
 
 }  // namespace sprgen

@@ -48,8 +48,20 @@ struct PoseTable {
 // pose of every block must be given exactly once.
 bool parse_pose_table(const std::string& text, PoseTable& table, std::string& error);
 
-// Draws every frame of the set at w x h pixels (the hot spot at the feet).
+// One frame: the key pose seen from `facing` degrees, w x h pixels, the
+// shadow (colour 1) at the feet and the hot spot there.
+sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h);
+
+// Draws every frame of the set at w x h pixels: frame first + g x frames per
+// group + i of a block is its key pose i seen from facing + 45 x g.
 sprw::Set draw_figure_set(const SetPoses& poses, int w, int h);
+
+// The frame size of a player or umpire set (by index) in the full folder or
+// the small one (half size).
+struct FigureSize {
+    int w, h;
+};
+FigureSize figure_frame_size(int set, bool small);
 
 // A C++ header naming the first pose number of every block:
 // POSE_<SET>_<LABEL> = first.

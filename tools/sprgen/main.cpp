@@ -94,9 +94,8 @@ int make_folder(bool small, const std::string& table_path, const std::string& fo
             const sprgen::SetPoses& poses = it->second;
             if (poses.frames() != spec.frames)
                 die(table_path + ": " + spec.name + " needs " + std::to_string(spec.frames) + " frames");
-            const int w = small ? std::max(1, spec.w / 2) : spec.w;
-            const int h = small ? std::max(1, spec.h / 2) : spec.h;
-            s = sprgen::draw_figure_set(poses, w, h);
+            const sprgen::FigureSize size = sprgen::figure_frame_size(i, small);
+            s = sprgen::draw_figure_set(poses, size.w, size.h);
         }
         if (int(s.frames.size()) != spec.frames)
             die(std::string(spec.name) + " has " + std::to_string(s.frames.size()) + " frames, not " +

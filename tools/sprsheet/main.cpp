@@ -1,7 +1,8 @@
 // sprsheet <game folder> <picture.png>: reads both sprite folders of a game
 // folder through the game's own loader and draws every frame of every set
-// into one contact sheet, the full-size folder above the small one. Sets that
-// no load file holds appear as the outlines of their frames.
+// into one contact sheet, the full-size folder above the small one, each frame
+// drawn as the game draws it (sheet.h). Sets that no load file holds appear as
+// the outlines of their frames.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tools/sprgen/canvas.h"
 #include "tools/sprgen/palette.h"
 #include "tools/sprsheet/png.h"
+#include "tools/sprsheet/sheet.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ void draw_set(Sheet& s, int set, const char* note) {
         s.place(std::max<int>(img.width, 1) + 1, std::max<int>(img.height, 1) + 1, &x, &y);
         SpriteImage t = s.target();
         if (ss.loaded) {
-            draw_sprite_ex(&t, x, y, &img, img.width, img.height, 0, -1, 0xFFFF, 32767, 0, pal.data());
+            sprsheet::draw_frame(t, x, y, set, f, pal.data());
         } else {  // no data in this folder's files: the frame's outline
             for (int i = 0; i < img.width; ++i)
                 s.px[size_t(y) * SHEET_W + size_t(x + i)] = s.px[size_t(y + img.height - 1) * SHEET_W + size_t(x + i)] = 0x7FFF;
