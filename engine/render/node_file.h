@@ -1,5 +1,5 @@
 // The records of scene nodes as .dv files hold them (the data items of
-// classes 3, 4, 6, 7, 8, 9, 14 and 16): little-endian, byte-exact, read by the
+// classes 3, 4, 6, 7, 8, 9, 14, 16, 17 and 18): little-endian, byte-exact, read by the
 // realise walk and written by the data tools. Offsets count from the start of
 // the node's data item.
 #pragma once
@@ -128,6 +128,37 @@ struct NfBox {
 };
 static_assert(sizeof(NfBox) == 16);
 constexpr uint32_t NF_BOX_RECORD = 1;
+
+// Classes 17 and 18: chunked meshes. A tagged record list (record i: chunk i's
+// shape, its id the shape and its data floats) and an array of one 108-byte
+// chunk per record.
+struct NfChunkNode {
+    uint32_t flags;
+    uint32_t count;       // of the tagged record list
+    uint32_t bytes_used;
+    uint32_t first;       // offset of the first record
+    uint32_t chunks;      // offset of the chunk array
+};
+static_assert(sizeof(NfChunkNode) == 20);
+
+struct NfChunk {
+    NfMaterial material;  // header and Direct3D material
+    uint32_t entry;       // 0 in the file
+    uint32_t state_flags; // 0 in the file
+    uint32_t buffer[2];   // 0 in the file
+};
+static_assert(sizeof(NfChunk) == 108);
+
+// Shape ids of chunk records and the floats each needs.
+constexpr uint32_t NF_SHAPE_SPHERE = 2;     // centre, radius
+constexpr uint32_t NF_SHAPE_PRISM_UP = 3;   // 4 points, then a height
+constexpr uint32_t NF_SHAPE_PRISM_DOWN = 4; // 4 points, then a depth
+constexpr uint32_t NF_SHAPE_RIBBON = 9;     // count, flags, width, reserved, then points of 4 floats
+constexpr uint32_t NF_SHAPE_QUAD = 10;      // 4 points
+constexpr uint32_t NF_SHAPE_WALL = 11;      // 2 points, then a height
+constexpr uint32_t NF_SHAPE_TRIANGLE = 12;  // 3 points
+constexpr uint32_t NF_RIBBON_CLOSED = 0x2;  // flags bit 1
+constexpr uint32_t NF_MAX_RIBBON_POINTS = 16383;
 
 // Limits the engine puts on parts: 16-bit vertex indices (8 more for a cull volume).
 constexpr uint32_t NF_MAX_VERTEX_INDEX = 65535;

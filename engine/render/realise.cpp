@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/render/chunks.h"
 #include "engine/render/dx_errors.h"
 #include "engine/render/execute_buffer.h"
 #include "engine/render/node_file.h"
@@ -15,7 +16,8 @@ uint32_t image_id_counter = 0;
 namespace {
 
 constexpr uint32_t CLASS_STATE = 3, CLASS_TRANSFORM = 4, CLASS_GEOMETRY = 6, CLASS_MATERIAL = 7,
-                   CLASS_FORMAT = 8, CLASS_IMAGE = 9, CLASS_QUAD = 14, CLASS_BOX = 16;
+                   CLASS_FORMAT = 8, CLASS_IMAGE = 9, CLASS_QUAD = 14, CLASS_BOX = 16,
+                   CLASS_CHUNKS = 17, CLASS_CHUNKS_ALWAYS = 18;
 constexpr uint32_t DX_CULL_VERTICES = 8;
 
 DxSystem* Sys(void* p) { return static_cast<DxSystem*>(p); }
@@ -376,6 +378,10 @@ void DX_RealiseContextSetUp(TraversalContext* ctx, DxSystem* dx) {
     TRV_SetVisit(CLASS_GEOMETRY, DX_RealiseGeometry, ctx);
     TRV_SetVisit(CLASS_BOX, DX_RealiseBox, ctx);
     TRV_SetVisit(CLASS_QUAD, DX_RealiseQuad, ctx);
+    if (dx && dx->chunk_option) {
+        TRV_SetVisit(CLASS_CHUNKS, DX_RealiseChunks, ctx);
+        TRV_SetVisit(CLASS_CHUNKS_ALWAYS, DX_RealiseChunks, ctx);
+    }
 }
 
 void DX_FreeContextSetUp(TraversalContext* ctx, DxSystem* dx) {
@@ -384,4 +390,8 @@ void DX_FreeContextSetUp(TraversalContext* ctx, DxSystem* dx) {
     TRV_SetEnter(CLASS_FORMAT, DX_FreePixelFormat, ctx);
     TRV_SetVisit(CLASS_GEOMETRY, DX_FreeGeometry, ctx);
     TRV_SetVisit(CLASS_QUAD, DX_FreeQuad, ctx);
+    if (dx && dx->chunk_option) {
+        TRV_SetVisit(CLASS_CHUNKS, DX_FreeChunks, ctx);
+        TRV_SetVisit(CLASS_CHUNKS_ALWAYS, DX_FreeChunks, ctx);
+    }
 }

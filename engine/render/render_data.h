@@ -211,6 +211,20 @@ struct BoxRecord {  // class 16
     TaggedRecordList list;  // record 1: minimum x, y, z, then maximum x, y, z
 };
 
+// One shape of a chunked mesh: its own material (and so its own untextured
+// colour state, held in the material's entry) and its execute buffer.
+struct ChunkRecord {
+    K3dMaterial material;  // colour_entry holds one reference to its state
+    uint32_t flags;        // StateFlags: SF_CHUNK_DRAWN, SF_CHANGED (shape to be built), SF_REBUILD
+    ExecuteBufferHolder buffer;
+};
+
+struct ChunkNodeRecord {  // classes 17 and 18
+    uint32_t flags;
+    TaggedRecordList list;  // record i describes chunk i
+    ChunkRecord* chunks;    // one per record
+};
+
 // Keys and payloads of the device's registries.
 struct StateKey {
     uint32_t generation;  // surface generation: advanced when the device comes back

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/chunks.h"
 #include "engine/render/device.h"
 #include "engine/render/execute_buffer.h"
 #include "engine/render/realise.h"
@@ -15,7 +16,8 @@ constexpr uint32_t DX_VERTEX_BYTES = 32;
 constexpr uint32_t DX_QUAD_POLYGONS = 2;
 constexpr uint32_t DX_QUAD_VERTICES = 4;
 constexpr uint32_t CLASS_STATE = 3, CLASS_TRANSFORM = 4, CLASS_GEOMETRY = 6, CLASS_MATERIAL = 7,
-                   CLASS_FORMAT = 8, CLASS_IMAGE = 9, CLASS_QUAD = 14, CLASS_BOX = 16;
+                   CLASS_FORMAT = 8, CLASS_IMAGE = 9, CLASS_QUAD = 14, CLASS_BOX = 16,
+                   CLASS_CHUNKS = 17, CLASS_CHUNKS_ALWAYS = 18;
 
 DxSystem* Sys(void* p) { return static_cast<DxSystem*>(p); }
 DvObject* Node(void* p) { return static_cast<DvObject*>(p); }
@@ -131,9 +133,13 @@ void DX_RenderContextSetUp(TraversalContext* ctx, DxSystem* dx) {
     TRV_SetLeave(CLASS_FORMAT, DX_RenderFormatLeave, ctx);
     TRV_SetEnter(CLASS_IMAGE, DX_RenderImageEnter, ctx);
     TRV_SetLeave(CLASS_IMAGE, DX_RenderImageLeave, ctx);
-    TRV_SetVisit(CLASS_GEOMETRY, DX_RenderGeometryVisit, ctx);
+    TRV_SetVisit(CLASS_GEOMETRY, dx->chunk_option ? DX_RenderGeometryVisitColour : DX_RenderGeometryVisit, ctx);
     TRV_SetVisit(CLASS_QUAD, DX_RenderQuadVisit, ctx);
     TRV_SetVisit(CLASS_BOX, DX_RenderBoxCull, ctx);
+    if (dx->chunk_option) {
+        TRV_SetVisit(CLASS_CHUNKS, DX_RenderChunkVisit, ctx);
+        TRV_SetVisit(CLASS_CHUNKS_ALWAYS, DX_RenderChunkVisitAlways, ctx);
+    }
 }
 
 void DX_StateEntryDrop(DxSystem* dx, RegistryEntry** entry) {
@@ -315,7 +321,11 @@ int DX_RenderTransformLeave(void*, void* arg) {
 
 // Leaves and tests
 
-int DX_RenderGeometryVisit(void* node, void* arg) {
+namespace {
+
+// Builds the node's parts once and queues them: under the current state, or
+// as the mode bits say with the chunk option.
+int GeometryVisit(void* node, void* arg, bool by_mode) {
     DxSystem* dx = Sys(arg);
     auto* rec = DX_NodeRecordAs<GeometryRecord>(Node(node), CLASS_GEOMETRY);
     if (!rec) return 1;
@@ -323,17 +333,23 @@ int DX_RenderGeometryVisit(void* node, void* arg) {
         for (uint32_t i = 0; i < rec->part_count; i++) BuildPart(dx, &rec->parts[i]);
         rec->flags |= RRF_BUILT;
     }
-    if (!dx->current_state) return 1;
     for (uint32_t i = 0; i < rec->part_count; i++) {
         const GeometryPart& part = rec->parts[i];
         if (!part.buffer.buffer) continue;
-        if (DX_RenderQueue(dx, dx->current_state, dx->current_transform, part.buffer.buffer)) {
+        if (by_mode) {
+            QueueByMode(dx, dx->current_transform, part.buffer.buffer, part.triangle_count, part.vertex_count);
+        } else if (dx->current_state && DX_RenderQueue(dx, dx->current_state, dx->current_transform, part.buffer.buffer)) {
             dx_polygon_count += part.triangle_count;
             dx_vertex_count += part.vertex_count;
         }
     }
     return 1;
 }
+
+}  // namespace
+
+int DX_RenderGeometryVisit(void* node, void* arg) { return GeometryVisit(node, arg, false); }
+int DX_RenderGeometryVisitColour(void* node, void* arg) { return GeometryVisit(node, arg, true); }
 
 int DX_RenderQuadVisit(void* node, void* arg) {
     DxSystem* dx = Sys(arg);

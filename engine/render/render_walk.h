@@ -25,6 +25,7 @@ int DX_RenderFormatLeave(void* node, void* system);
 int DX_RenderImageEnter(void* node, void* system);
 int DX_RenderImageLeave(void* node, void* system);
 int DX_RenderGeometryVisit(void* node, void* system);
+int DX_RenderGeometryVisitColour(void* node, void* system);  // with the chunk option
 int DX_RenderQuadVisit(void* node, void* system);  // always 0: no later leaf of its group is visited
 int DX_RenderBoxCull(void* node, void* system);    // 0 when the box lies outside one clip plane
 
