@@ -1,39 +1,16 @@
 #include "tests/support/render_env.h"
 
-#include "engine/render/realise.h"
-#include "engine/render/render_walk.h"
 
 namespace renderenv {
 
 K3dSystem* CreateSystem(const std::vector<TagWord>& tags) {
-    auto* s = new K3dSystem{};
-    DX_SystemOpen(&s->dx, tags.data());
-    for (int c = 0; c < K3D_CONTEXTS; c++) {
-        s->watched_counts[c] = 4;
-        s->watched[c][0] = 4;
-        s->watched[c][1] = 8;
-        s->watched[c][2] = 9;
-        s->watched[c][3] = 7;
-    }
-    for (int cls : {4, 7, 8, 9}) s->stack_depths[cls] = 20;
-    for (int c = 0; c < K3D_CONTEXTS; c++)
-        s->contexts[c] = TRV_CreateContext(K3D_CLASS_SLOTS, s->stack_depths, s->watched_counts[c], s->watched[c]);
-    DX_RealiseContextSetUp(s->contexts[K3D_REALISE], s->dx);
-    TRV_SetCompiledGroups(1, s->contexts[K3D_RENDER]);
-    TRV_SetCompiledModels(1, s->contexts[K3D_RENDER]);
-    DX_RenderContextSetUp(s->contexts[K3D_RENDER], s->dx);
-    DX_FreeContextSetUp(s->contexts[K3D_FREE], s->dx);
-    s->refs = 1;
-    current_system = s;
+    K3dSystem* s = nullptr;
+    IK3d_SystemCreate(&s, tags.data());
     return s;
 }
 
 void DestroySystem(K3dSystem* s) {
-    if (!s) return;
-    if (current_system == s) current_system = nullptr;
-    for (int c = K3D_CONTEXTS; c-- > 0;) TRV_DestroyContext(s->contexts[c]);
-    DX_SystemClose(&s->dx);
-    delete s;
+    while (s && current_system == s) IK3d_SystemRelease(s);
 }
 
 HWND MakeWindow(int width, int height, DWORD style) {

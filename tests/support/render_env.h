@@ -9,8 +9,8 @@
 
 namespace renderenv {
 
-// DX_SystemOpen with the tags, the three contexts with their handlers; it
-// becomes current_system.
+// The process's system made with the tags; it becomes current_system.
+// DestroySystem releases it whatever its count.
 K3dSystem* CreateSystem(const std::vector<TagWord>& tags = {TAG_END});
 void DestroySystem(K3dSystem* system);
 

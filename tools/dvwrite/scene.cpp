@@ -37,7 +37,9 @@ Item TranslationItem(float x, float y, float z) {
     return TransformItem(m);
 }
 
-Item MaterialItem(const MaterialDesc& d) {
+namespace {
+
+NfMaterial Material(const MaterialDesc& d) {
     NfMaterial m{};
     m.size = 80;
     std::memcpy(m.diffuse, d.diffuse, sizeof m.diffuse);
@@ -46,8 +48,12 @@ Item MaterialItem(const MaterialDesc& d) {
     std::memcpy(m.emissive, d.emissive, sizeof m.emissive);
     m.power = d.power;
     m.ramp_size = d.ramp_size;
-    return Of(m);
+    return m;
 }
+
+}  // namespace
+
+Item MaterialItem(const MaterialDesc& d) { return Of(Material(d)); }
 
 Item PixelFormatItem(const PixelFormatDesc& d) {
     NfPixelFormat f{};
@@ -103,6 +109,21 @@ Item BoxItem(const float lo[3], const float hi[3]) {
     Append(item.bytes, uint32_t{6 * sizeof(float)});
     for (int c = 0; c < 3; c++) Append(item.bytes, lo[c]);
     for (int c = 0; c < 3; c++) Append(item.bytes, hi[c]);
+    return item;
+}
+
+Item ChunkNodeItem(const std::vector<ChunkDesc>& chunks) {
+    Item item = Of(NfChunkNode{});
+    std::vector<uint8_t>& b = item.bytes;
+    const uint32_t first = Size(b);
+    for (const ChunkDesc& c : chunks) {
+        Append(b, c.shape & 0x7FFF);
+        Append(b, static_cast<uint32_t>(c.data.size() * sizeof(float)));
+        for (float f : c.data) Append(b, f);
+    }
+    NfChunkNode head{0, static_cast<uint32_t>(chunks.size()), Size(b) - first, chunks.empty() ? 0 : first, Size(b)};
+    for (const ChunkDesc& c : chunks) Append(b, NfChunk{Material(c.material), 0, 0, {0, 0}});
+    std::memcpy(b.data(), &head, sizeof head);
     return item;
 }
 

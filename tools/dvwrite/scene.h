@@ -1,6 +1,6 @@
 // Items for the records of scene nodes that the 3D engine reads: state nodes,
 // transforms, materials, pixel formats with palettes, images, geometry parts,
-// bounding boxes and camera-facing quads, in their file layout.
+// bounding boxes, camera-facing quads and chunked meshes, in their file layout.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,7 +13,8 @@ namespace dvw {
 
 // Node classes of scene trees.
 constexpr uint16_t kGroup = 1, kModel = 2, kState = 3, kTransform = 4, kGeometry = 6, kMaterial = 7,
-                   kPixelFormat = 8, kImage = 9, kQuad = 14, kBox = 16;
+                   kPixelFormat = 8, kImage = 9, kQuad = 14, kBox = 16,
+                   kChunks = 17, kChunksAlways = 18;
 
 Item StateNodeItem(uint32_t node_flags);
 // A matrix in Direct3D row-vector order (translation in row 3).
@@ -52,6 +53,15 @@ struct PartDesc {
 Item GeometryItem(const std::vector<PartDesc>& parts);
 
 Item BoxItem(const float lo[3], const float hi[3]);
+
+// One shape of a chunked mesh: its id (NF_SHAPE_*), its floats and its colour.
+struct ChunkDesc {
+    uint32_t shape = 0;
+    std::vector<float> data;
+    MaterialDesc material;
+};
+// A class-17 or 18 node: the tagged record list of shapes and one chunk each.
+Item ChunkNodeItem(const std::vector<ChunkDesc>& chunks);
 Item QuadItem(const NfQuad& quad);
 
 // Adds a node with its data (a group without) and returns the object's index.
