@@ -69,6 +69,8 @@ void Prism(ChunkShape* s, const float* f, bool up) {
 }  // namespace
 
 bool DX_BuildRibbon(ChunkShape* s, const uint8_t* data, uint32_t size, const TransformEntry* transform) {
+    s->vertices.clear();
+    s->triangles.clear();
     float head[4];
     if (!Floats(data, size, 4, head)) return false;
     // A count that is below one, or no number at all, draws nothing.
