@@ -69,6 +69,17 @@ int APP_GfxFeasible(const ModeRequest* request, const uint32_t* mask) {
     return 0;
 }
 
+uint32_t APP_VariantFlips(uint32_t mask, uint32_t out[APP_VARIANTS]) {
+    uint32_t n = 0, last = 0;
+    for (uint32_t counter = 0; counter < APP_VARIANTS; counter++) {
+        const uint32_t flip = counter & ~mask;
+        if (counter != 0 && flip <= last) continue;
+        last = flip;
+        out[n++] = flip;
+    }
+    return n;
+}
+
 int APP_AcceptFirstMode(AppGfx*, ModeRequest*, void*) { return 1; }
 
 uint32_t APP_AchievedFlags(const AppGfx* gfx, uint32_t candidate, const ModeRequest* r, const K3dDeviceInfo& info) {
@@ -136,12 +147,10 @@ int APP_GfxCreate(AppGfx** out, ModeRequest* request, const uint32_t* mask, uint
     if (!accept) accept = APP_AcceptFirstMode;
     const uint32_t m = mask ? *mask : 0;
     ModeRequest copy = *request;
-    uint32_t last_flip = 0;
-    for (uint32_t counter = 0; counter < APP_VARIANTS; counter++) {
-        const uint32_t flip = counter & ~m;
-        if (counter != 0 && flip <= last_flip) continue;
-        last_flip = flip;
-        const uint32_t candidate = request->flags ^ flip;
+    uint32_t flips[APP_VARIANTS];
+    const uint32_t variants = APP_VariantFlips(m, flips);
+    for (uint32_t v = 0; v < variants; v++) {
+        const uint32_t candidate = request->flags ^ flips[v];
         uint32_t cf = base;
         if (Has(candidate, MF_FULL_SCREEN)) cf |= CF_FULL_SCREEN;
         if (!Has(candidate, MF_Z_BUFFER)) cf |= CF_NO_ZBUFFER;

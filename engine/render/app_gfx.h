@@ -60,6 +60,9 @@ int APP_GfxFeasible(const ModeRequest* request, const uint32_t* mask);
 int APP_GfxCreate(AppGfx** out, ModeRequest* request, const uint32_t* mask, uint32_t base_flags,
                   uint32_t window_count, AppWindowCreatedFn created, void* context, AppAcceptFn accept,
                   void* argument);
+// The flips of bits 0-5 the walk tries, in order: each subset of the bits the
+// mask leaves free once, rising, the request itself first. Returns the count.
+uint32_t APP_VariantFlips(uint32_t mask, uint32_t out[APP_VARIANTS]);
 int APP_AcceptFirstMode(AppGfx* gfx, ModeRequest* achieved, void* argument);  // 1
 int APP_Create(AppGfx* gfx, uint32_t flags, uint32_t width, uint32_t height, uint32_t depth, uint32_t creation_flags,
                uint32_t min_texture_memory, uint32_t window_count, AppWindowCreatedFn created, void* context);
