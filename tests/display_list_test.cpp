@@ -9,6 +9,7 @@
 
 #include "engine/render/device.h"
 #include "engine/render/render_walk.h"
+#include "tools/dvwrite/park.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/render_frame.h"
 
@@ -321,6 +322,44 @@ TEST_F(DisplayListTest, AddingWithoutAListIsRefused) {
     EXPECT_EQ(IK3d_ViewDrawDisplayList(list), -1);
     ASSERT_EQ(IK3d_DeviceEnd(), 0);
     ExpectNothingQueued();
+}
+
+// The benchmark's park, drawn as the benchmark draws it.
+class ParkTest : public RenderFrameTest {
+protected:
+    ParkTest() {
+        kWidth = 640;
+        kHeight = 400;
+    }
+};
+
+TEST_F(ParkTest, ThePictureOfThePark) {
+    Name("park", AddPark(desc_));
+    Open();
+    AddToScene("park");
+    ASSERT_EQ(IK3d_ViewSetPerspective(view, kParkNear, kParkFar, kParkFieldOfView), 0);
+    const Matrix4 camera = ParkCamera(45.0f);
+    ASSERT_EQ(IK3d_ViewSetCameraMatrix(view, &camera), 0);
+    dx_polygon_count = 0;
+    Frame({"park"});
+    Save("park.ppm");
+    EXPECT_GT(dx_polygon_count, 300u);  // culled groups leave the rest out
+    EXPECT_LT(dx_polygon_count, 1536u);
+    const auto px = Pixels();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * kWidth + x]; };
+    // Grass below, the wall, and the stands above it up to the top of the view.
+    for (int x : {10, 320, 630}) {
+        EXPECT_GT(Green(at(x, 395)), Red(at(x, 395))) << x;
+        EXPECT_GT(Green(at(x, 395)), Blue(at(x, 395))) << x;
+    }
+    int wall = 0, crowd = 0;
+    for (int y = 0; y < kHeight; y++) {
+        const uint16_t p = at(320, y);
+        wall += p != at(320, 399) && Blue(p) < 8 && Green(p) > Red(p) && Green(p) < 16;
+        crowd += Red(p) > Green(p) + 4;
+    }
+    EXPECT_GT(wall, 3);
+    EXPECT_GT(crowd, 20);
 }
 
 }  // namespace

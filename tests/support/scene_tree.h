@@ -29,6 +29,8 @@ protected:
         AddIndex(name, dvw::AddNode(desc_, class_id, std::move(data), name), parent);
     }
     void Link(const std::string& parent, const std::string& child) { desc_.Link(index_.at(parent), index_.at(child)); }
+    // Names a node that was added to desc_ directly.
+    void Name(const std::string& name, int32_t index) { index_[name] = index; }
 
     // Writes and opens the database; nodes are then found by name.
     void Open(const std::string& file = "scene") {

@@ -101,6 +101,26 @@ void AddMaterial(Database& db, int32_t parent, const std::string& name, const fl
 
 }  // namespace
 
+Matrix4 ParkCamera(float heading_degrees) {
+    const float h = heading_degrees * kPi / 180.0f, p = 10.0f * kPi / 180.0f;
+    const Vector3 eye(-450.0f, 300.0f, -450.0f);
+    const Vector3 forward(std::cos(p) * std::sin(h), -std::sin(p), std::cos(p) * std::cos(h));
+    const Vector3 z(-forward.x, -forward.y, -forward.z);
+    Vector3 x = Vector3(0, 1, 0).Cross(z);
+    x.Normalise();
+    const Vector3 y = z.Cross(x);
+    Matrix4 m = Matrix4::Identity();
+    const Vector3* axes[3] = {&x, &y, &z};
+    for (int r = 0; r < 3; r++) {
+        const Vector3& a = *axes[r];
+        m(r, 0) = a.x;
+        m(r, 1) = a.y;
+        m(r, 2) = a.z;
+        m(r, 3) = -(a.x * eye.x + a.y * eye.y + a.z * eye.z);
+    }
+    return m;
+}
+
 int32_t AddPark(Database& db, const ParkLayout& l, const std::string& name) {
     const int32_t park = AddGroup(db, kModel, name);
     const uint32_t groups = std::max<uint32_t>(1, l.groups);
