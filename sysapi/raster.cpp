@@ -28,6 +28,12 @@ inline int Wrap(int i, int n, int mask) {
     return i < 0 ? i + n : i;
 }
 
+// t x c / 255 for 8-bit channels, truncated as the division is.
+inline uint32_t Modulate(uint32_t t, uint32_t c) {
+    const uint32_t x = t * c;
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
 inline bool ZPass(int func, uint32_t value, uint32_t stored) {
     switch (func) {
         case kNever: return false;
@@ -115,16 +121,16 @@ inline void Shade(const Ctx& c, uint16_t* dst, ZT* zp, const Pixel& p) {
         const uint32_t ta = c.tex->has_alpha ? tx >> 24 : 255;
         switch (s.tex_blend) {
             case kModulate:
-                r = tr * (r + 1) >> 8;
-                g = tg * (g + 1) >> 8;
-                b = tb * (b + 1) >> 8;
-                if (c.tex->has_alpha) a = ta * (a + 1) >> 8;
+                r = Modulate(tr, r);
+                g = Modulate(tg, g);
+                b = Modulate(tb, b);
+                if (c.tex->has_alpha) a = Modulate(ta, a);
                 break;
             case kModulateAlpha:
-                r = tr * (r + 1) >> 8;
-                g = tg * (g + 1) >> 8;
-                b = tb * (b + 1) >> 8;
-                a = ta * (a + 1) >> 8;
+                r = Modulate(tr, r);
+                g = Modulate(tg, g);
+                b = Modulate(tb, b);
+                a = Modulate(ta, a);
                 break;
             case kDecalAlpha:
                 r = (tr * ta + r * (255 - ta)) / 255;
@@ -222,7 +228,6 @@ template <typename ZT, int F, int ZMode>
 inline void FastLoop(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, int64_t zf, int64_t dzf,
                      int64_t u, int64_t du, int64_t v, int64_t dv) {
     const int64_t zlim = static_cast<int64_t>(k.z_max) << 16;
-    const uint32_t fr = k.r + 1, fg = k.g + 1, fb = k.b + 1, fa = k.a + 1;
     const uint32_t* const texels = k.texels;
     const int tw = k.tw, wmask = k.wmask, hmask = k.hmask;
     const bool has_alpha = k.has_alpha, rgb565 = k.rgb565, z_write = k.z_write;
@@ -247,10 +252,10 @@ inline void FastLoop(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, in
                 tx = texels[static_cast<size_t>((v >> 16) & hmask) * tw + ((u >> 16) & wmask)];
             if constexpr ((F & kKeyed) != 0)
                 if (tx & kKeyBit) continue;
-            r = ((tx >> 16) & 0xFF) * fr >> 8;
-            g = ((tx >> 8) & 0xFF) * fg >> 8;
-            b = (tx & 0xFF) * fb >> 8;
-            if (has_alpha) a = (tx >> 24) * fa >> 8;
+            r = Modulate((tx >> 16) & 0xFF, k.r);
+            g = Modulate((tx >> 8) & 0xFF, k.g);
+            b = Modulate(tx & 0xFF, k.b);
+            if (has_alpha) a = Modulate(tx >> 24, k.a);
         }
         if constexpr ((F & kBlended) != 0) {
             uint32_t dr, dg, db;

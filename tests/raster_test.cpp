@@ -149,6 +149,24 @@ TEST(Raster, FlatTakesTheFirstVertexAndGouraudBlends) {
     }
 }
 
+TEST(Raster, ModulateRoundsAsTheProductOverTwoFiftyFive) {
+    // Texel red 200 by vertex red 40: 200 x 40 / 255 = 31.4, so 31, five-bit step 3 (not 32, step 4).
+    Texture tex = Stripes(1, 1, {0xFFC8C8FF});
+    for (bool gouraud : {false, true}) {  // the fast path, and the per-pixel one
+        Canvas c(4, 4);
+        State s;
+        s.texture = &tex;
+        s.gouraud = gouraud;
+        s.z_enable = false;
+        const float red = 40.0f / 255.0f;
+        Vertex a{0, 0, 0, 1, red, 1, 1, 1, 0, 0}, b{4, 0, 0, 1, red, 1, 1, 1, 0, 0}, d{4, 4, 0, 1, red, 1, 1, 1, 0, 0};
+        DrawTriangle(c.t, s, a, b, d);
+        EXPECT_EQ((c.At(3, 1) >> 10) & 31, 3) << gouraud;
+        EXPECT_EQ((c.At(3, 1) >> 5) & 31, 200 >> 3) << gouraud;  // by 1.0: the texel itself
+        EXPECT_EQ(c.At(3, 1) & 31, 31) << gouraud;
+    }
+}
+
 TEST(Raster, WildScreenPositionsDrawNothing) {
     Canvas c(8, 8);
     State s;
