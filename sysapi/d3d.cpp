@@ -924,6 +924,17 @@ HRESULT DeviceObject::Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT
     return hr;
 }
 
+// Fills n 16-bit samples, eight bytes at a time between the ragged ends.
+void Fill16(uint16_t* p, size_t n, uint16_t value) {
+    while (n && (reinterpret_cast<uintptr_t>(p) & 7)) {
+        *p++ = value;
+        --n;
+    }
+    const uint64_t quad = value * 0x0001000100010001ull;
+    for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &quad, sizeof quad);
+    while (n--) *p++ = value;
+}
+
 HRESULT ViewportObject::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
     if (!rects || count == 0) return DDERR_INVALIDPARAMS;
     if (!device) return DDERR_INVALIDPARAMS;
@@ -944,14 +955,15 @@ HRESULT ViewportObject::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
         if (x1 >= x2 || y1 >= y2) continue;
         for (LONG y = y1; y < y2; ++y) {
             if (flags & D3DCLEAR_TARGET)
-                std::fill_n(reinterpret_cast<uint16_t*>(t.pixels + static_cast<size_t>(y) * t.pitch) + x1, x2 - x1,
-                            colour);
+                Fill16(reinterpret_cast<uint16_t*>(t.pixels + static_cast<size_t>(y) * t.pitch) + x1,
+                       static_cast<size_t>(x2 - x1), colour);
             if ((flags & D3DCLEAR_ZBUFFER) && t.z) {
                 uint8_t* zrow = t.z + static_cast<size_t>(y) * t.z_pitch;
                 if (t.z_bytes == 4)
                     std::fill_n(reinterpret_cast<uint32_t*>(zrow) + x1, x2 - x1, t.z_max);
                 else
-                    std::fill_n(reinterpret_cast<uint16_t*>(zrow) + x1, x2 - x1, static_cast<uint16_t>(t.z_max));
+                    Fill16(reinterpret_cast<uint16_t*>(zrow) + x1, static_cast<size_t>(x2 - x1),
+                           static_cast<uint16_t>(t.z_max));
             }
         }
     }

@@ -223,6 +223,54 @@ struct FastConst {
     int tw, wmask, hmask;
 };
 
+// A flat colour's modulation of each texel channel, packed into the target's
+// format: a texel becomes a pixel by three lookups. The last colour's tables
+// are kept, since runs of triangles share one.
+struct ModTables {
+    uint32_t key = 0xFFFFFFFFu;
+    uint16_t r[256], g[256], b[256];
+};
+
+const ModTables& TablesFor(uint32_t r, uint32_t g, uint32_t b, bool rgb565) {
+    static thread_local ModTables t;
+    const uint32_t key = r | g << 8 | b << 16 | (rgb565 ? 1u << 24 : 0);
+    if (t.key == key) return t;
+    t.key = key;
+    for (uint32_t i = 0; i < 256; i++) {
+        const uint32_t mr = Modulate(i, r), mg = Modulate(i, g), mb = Modulate(i, b);
+        if (rgb565) {
+            t.r[i] = static_cast<uint16_t>((mr >> 3) << 11);
+            t.g[i] = static_cast<uint16_t>((mg >> 2) << 5);
+        } else {
+            t.r[i] = static_cast<uint16_t>(0x8000 | (mr >> 3) << 10);
+            t.g[i] = static_cast<uint16_t>((mg >> 3) << 5);
+        }
+        t.b[i] = static_cast<uint16_t>(mb >> 3);
+    }
+    return t;
+}
+
+// The commonest run: opaque nearest texels, less-or-equal Z, no alpha. The Z
+// test selects instead of branching.
+template <typename ZT>
+inline void OpaqueTexturedLoop(const FastConst& k, uint16_t* dst, ZT* zp, int n, int64_t zf, int64_t dzf, int64_t u,
+                               int64_t du, int64_t v, int64_t dv) {
+    const ModTables& m = TablesFor(k.r, k.g, k.b, k.rgb565);
+    const int64_t zlim = static_cast<int64_t>(k.z_max) << 16;
+    const uint32_t* const texels = k.texels;
+    const int tw = k.tw, wmask = k.wmask, hmask = k.hmask;
+    const bool z_write = k.z_write;
+    for (int i = 0; i < n; ++i, zf += dzf, u += du, v += dv) {
+        const int64_t zc = zf < 0 ? 0 : (zf > zlim ? zlim : zf);
+        const auto zv = static_cast<uint32_t>(zc >> 16);
+        const uint32_t tx = texels[static_cast<size_t>((v >> 16) & hmask) * tw + ((u >> 16) & wmask)];
+        const auto pixel = static_cast<uint16_t>(m.r[(tx >> 16) & 0xFF] | m.g[(tx >> 8) & 0xFF] | m.b[tx & 0xFF]);
+        const bool pass = zv <= zp[i];
+        dst[i] = pass ? pixel : dst[i];
+        if (z_write) zp[i] = pass ? static_cast<ZT>(zv) : zp[i];
+    }
+}
+
 // ZMode: 0 no Z-buffer, 1 less-or-equal, 2 any other compare.
 template <typename ZT, int F, int ZMode>
 inline void FastLoop(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, int n, int64_t zf, int64_t dzf,
@@ -232,6 +280,9 @@ inline void FastLoop(const Ctx& c, const FastConst& k, uint16_t* dst, ZT* zp, in
     const int tw = k.tw, wmask = k.wmask, hmask = k.hmask;
     const bool has_alpha = k.has_alpha, rgb565 = k.rgb565, z_write = k.z_write;
     const int func = k.z_func;
+    if constexpr (F == (kFast | kTex) && ZMode == 1) {
+        if (!has_alpha) return OpaqueTexturedLoop<ZT>(k, dst, zp, n, zf, dzf, u, du, v, dv);
+    }
     for (int i = 0; i < n; ++i, zf += dzf, u += du, v += dv) {
         uint32_t zv = 0;
         if constexpr (ZMode != 0) {
