@@ -49,6 +49,7 @@ void set_up() {
     g_dx = static_cast<DxSystem*>(MEM_Alloc(sizeof(DxSystem), MEMF_CLEAR));
     REG_ListInit(&g_dx->state_buckets);
     REG_ListInit(&g_dx->directdraw.surfaces);
+    g_dx->chunk_option = 1;  // chunked meshes are realised, walked and freed too
     uint8_t depths[30] = {};
     for (int c : {4, 7, 8, 9}) depths[c] = 20;
     const uint32_t watched[] = {4, 8, 9, 7};
@@ -58,8 +59,8 @@ void set_up() {
     DX_FreeContextSetUp(g_contexts[2], g_dx);
 }
 
-constexpr uint16_t kClasses[] = {dvw::kState,    dvw::kTransform, dvw::kGeometry, dvw::kMaterial,
-                                 dvw::kPixelFormat, dvw::kImage,  dvw::kQuad,     dvw::kBox};
+constexpr uint16_t kClasses[] = {dvw::kState, dvw::kTransform, dvw::kGeometry, dvw::kMaterial, dvw::kPixelFormat,
+                                 dvw::kImage, dvw::kQuad,      dvw::kBox,      dvw::kChunks,   dvw::kChunksAlways};
 
 }  // namespace
 
