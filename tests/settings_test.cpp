@@ -54,7 +54,7 @@ TEST_F(SettingsTest, SaveWritesTypedTextAndLoadReadsItBack) {
     INI_SetInt(7, 3, b);
     INI_SetFloat(2.25f, 4, b);
     const std::string path = dir_ + "/vid.INI";
-    INI_Save(path.c_str(), b);
+    EXPECT_EQ(INI_Save(path.c_str(), b), 1);
     const std::string text = Read(path);
     for (const char* line : {"[MODE_0]", "Width=-640", "floatGamma=0.500000", "doubleRatio=0.333333", "Floaty=7",
                              "floating=2.250000"}) {
@@ -128,8 +128,9 @@ TEST_F(SettingsTest, BareNamesAreInTheCurrentFolder) {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     SettingsBlock* b = INI_New(1, kKeys, "S", "b");
     INI_SetInt(12, 0, b);
-    INI_Save("bare.ini", b);
-    INI_Save(long_name.c_str(), b);  // does not fit: nothing is written
+    EXPECT_EQ(INI_Save("bare.ini", b), 1);
+    EXPECT_EQ(INI_Save(long_name.c_str(), b), 0);  // does not fit: nothing is written
+    EXPECT_EQ(INI_Save("no_such_folder/x.ini", b), 0);  // a write that fails
     INI_SetInt(0, 0, b);
     INI_Load("BARE.INI", b);
     ASSERT_EQ(chdir(old), 0);

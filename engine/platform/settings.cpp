@@ -122,9 +122,10 @@ void INI_Load(const char* file, SettingsBlock* block) {
     }
 }
 
-void INI_Save(const char* file, const SettingsBlock* block) {
+int INI_Save(const char* file, const SettingsBlock* block) {
     char path[INI_PATH_MAX];
-    if (!block || !INI_MakePath(file, path, sizeof path)) return;
+    if (!block || !INI_MakePath(file, path, sizeof path)) return 0;
+    int all = 1;
     for (int32_t i = 0; i < block->key_count; ++i) {
         const char* key = block->keys[i];
         char text[INI_VALUE_TEXT * 4];  // a double's "%lf" may run to 300 digits
@@ -133,6 +134,7 @@ void INI_Save(const char* file, const SettingsBlock* block) {
         case INI_DOUBLE: std::snprintf(text, sizeof text, "%lf", INI_GetDouble(i, block)); break;
         default: std::snprintf(text, sizeof text, "%d", INI_GetInt(i, block)); break;
         }
-        WritePrivateProfileStringA(block->section, key, text, path);
+        if (!WritePrivateProfileStringA(block->section, key, text, path)) all = 0;
     }
+    return all;
 }

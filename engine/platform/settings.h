@@ -42,4 +42,6 @@ float INI_GetFloat(int32_t index, const SettingsBlock* block);
 double INI_GetDouble(int32_t index, const SettingsBlock* block);
 
 void INI_Load(const char* file, SettingsBlock* block);
-void INI_Save(const char* file, const SettingsBlock* block);
+// 1 when every key was written, 0 when the path does not fit or a write failed
+// (the keys after a failed one are still tried).
+int INI_Save(const char* file, const SettingsBlock* block);
