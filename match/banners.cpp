@@ -12,3 +12,12 @@ const char* const banner_texts[BANNER_KINDS] = {
 
 // Seam: the match overlays draw the face.
 void blit_overlay_picture(Actor*) {}
+
+BannerCall last_banner;
+uint32_t banner_calls;
+
+// Seam: the banner overlays show it.
+void show_banner(uint8_t kind, int16_t ticks, int16_t x, int16_t y) {
+    last_banner = {kind, ticks, x, y};
+    ++banner_calls;
+}

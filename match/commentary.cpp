@@ -11,3 +11,7 @@ void inc_game_counter(int index) {
 void set_game_counter(int index, uint32_t value) {
     if (index >= 0 && index < 6) game_counters[index] = value;
 }
+
+CommentaryClipRing commentary_clip_ring;
+
+void play_commentary_clips() {}  // the speech comes with the commentary

@@ -8,3 +8,15 @@ extern uint32_t match_run_count;
 
 void inc_game_counter(int index);
 void set_game_counter(int index, uint32_t value);
+
+// The clips a commentary script chose, waiting to be spoken.
+constexpr int COMMENTARY_RING_CLIPS = 16;
+struct CommentaryClipRing {
+    int16_t count, start;
+    uint16_t clips[COMMENTARY_RING_CLIPS];
+    uint32_t overflow;
+};
+extern CommentaryClipRing commentary_clip_ring;
+
+// Hands the clips of the ring to the speech player.
+void play_commentary_clips();

@@ -2,6 +2,7 @@
 
 #include "foundation/options.h"
 #include "league/players.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 
 int match_in_play() {
@@ -22,6 +23,11 @@ int16_t lineup_player_at_position(int team, int position, int side) {
     const int16_t i = lineup_slot_of_position(team, position, side);
     if (i < 0) return -1;
     return static_cast<int16_t>(store_lineup(team, side)->id[i]);
+}
+
+uint32_t side0_batting() {
+    if (game_mode != GM_NETWORK && visiting_side == 0) return half_inning == 0 ? 1 : 0;
+    return half_inning == 1 ? 1 : 0;
 }
 
 bool is_derby_or_practice() {

@@ -7,6 +7,10 @@ int inning_slot();
 int16_t lineup_slot_of_position(int team, int position, int side);
 int16_t lineup_player_at_position(int team, int position, int side);
 
+// 1 when side 0 (the first club of the options) bats now: in the top half when it
+// bats first, else in the bottom half; in network games always in the bottom half.
+uint32_t side0_batting();
+
 // game_mode 4 (derby) or 5, 6, 7 (the practices).
 bool is_derby_or_practice();
 

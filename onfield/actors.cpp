@@ -8,6 +8,8 @@
 #include "foundation/fatal.h"
 #include "foundation/sprites.h"
 #include "frontend/text.h"
+#include "league/players.h"
+#include "match/match_state.h"
 
 ActorList actor_list;
 uint8_t actor_count;
@@ -216,6 +218,37 @@ void free_actor_buffers() {
         r->buffer = nullptr;
         r->buffer_size = 0;
     }
+}
+
+void home_away_shades(uint8_t* fielding_base, uint8_t* batting_base) {
+    const bool top = half_inning == 0;
+    *fielding_base = top ? SHADE_HOME : SHADE_VISITORS;
+    *batting_base = top ? SHADE_VISITORS : SHADE_HOME;
+}
+
+void set_actor_shading() {
+    uint8_t fielding, batting;
+    home_away_shades(&fielding, &batting);
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        const uint16_t role = a->motion->role;
+        if ((role >= ROLE_CATCHER && role <= ROLE_LEFT_FIELD) || role == ROLE_CATCHER_MITT)
+            set_actor_shade(a, fielding);
+        else if (role == ROLE_BATTER || role == ROLE_RUNNER)
+            set_actor_shade(a, batting);
+        else if (role >= 31 && role <= ROLE_UMPIRE_THIRD)
+            set_actor_shade(a, SHADE_HOME);
+        else
+            a->motion->shade = SHADE_NO_TEAM;
+    }
+}
+
+void set_actor_shade(Actor* actor, uint8_t base) {
+    // Skin codes 0..3 (bits 6-7 of the body byte) give offsets 0, 2, 1, 1; an actor
+    // without a player has code 0.
+    static constexpr uint8_t SKIN_OFFSET[4] = {0, 2, 1, 1};
+    const uint16_t id = actor->motion->player_id;
+    const int skin = is_player_id(id) ? player_of(id).bytes[PB_BODY] >> 6 : 0;
+    actor->motion->shade = static_cast<uint8_t>(base + SKIN_OFFSET[skin]);
 }
 
 bool shares_panel_buffer(int role) {

@@ -243,6 +243,13 @@ void reset_actors();
 void show_actor(Actor* actor);
 void hide_actor(Actor* actor);
 
+// Palette shades: kit base 0 for the home side and 3 for the visitors, plus the
+// player's skin offset; 6 for actors without team colours.
+constexpr uint8_t SHADE_HOME = 0, SHADE_VISITORS = 3, SHADE_NO_TEAM = 6;
+void set_actor_shading();
+void set_actor_shade(Actor* actor, uint8_t base);
+void home_away_shades(uint8_t* fielding_base, uint8_t* batting_base);
+
 // Roles 17, 18, 25 and 40 draw into the role-26 actor's buffer.
 bool shares_panel_buffer(int role);
 // Gives every actor its sprite decompression buffer, sized for its role.

@@ -1,4 +1,5 @@
-// Base running: the four runner actors and the questions asked about who is on base.
+// Base running: the four runner actors, their runs between the bases, and the
+// questions asked about who is on base and who is running.
 #pragma once
 #include <cstdint>
 
@@ -20,3 +21,17 @@ int runner_on_base(int16_t base_code, Actor** out);
 // Bases first to third (codes 2 to 7) that hold a runner; after a catch on the fly the
 // play's batter is not counted.
 int count_runners_on();
+
+// The update routine of the runner actors (role 29).
+void runner_update(Actor* runner);
+// Towards the base after the one he last touched, at his run speed, with the action.
+void run_to_next_base(Actor* runner, uint16_t action);
+// Back to his base (the batter's box for home), and in turn a runner heading there.
+void return_to_base(Actor* runner);
+
+// 0 for none and for a runner standing, off the field, leaving it or done; else 1.
+int runner_is_moving(const Actor* runner);
+// 1 in the derby and the practices, or when none of the four runners is moving.
+int no_runner_moving();
+// The player into the first free of the play's four scorer entries.
+void note_scoring_player(uint16_t player);

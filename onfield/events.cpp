@@ -16,6 +16,12 @@ void add_to(GameEvent* list, uint16_t& count, GameEvent ev) {
     list[count++] = ev;
 }
 
+// Entries equal to the event become the null event; the count stays.
+void clear_in(GameEvent* list, uint16_t count, GameEvent ev) {
+    for (uint16_t i = 0; i < count; ++i)
+        if (list[i] == ev) list[i] = EV_NULL;
+}
+
 GameEvent* now_list() { return game_events.list[game_events.current & 1]; }
 GameEvent* next_list() { return game_events.list[(game_events.current & 1) ^ 1]; }
 
@@ -39,10 +45,11 @@ void post_event_both(GameEvent ev) {
 
 int event_is_set(GameEvent ev) { return in_list(now_list(), game_events.count_now, ev) ? 1 : 0; }
 
-void clear_event(GameEvent ev) {
-    GameEvent* list = now_list();
-    for (uint16_t i = 0; i < game_events.count_now; ++i)
-        if (list[i] == ev) list[i] = EV_NULL;
+void clear_event(GameEvent ev) { clear_in(now_list(), game_events.count_now, ev); }
+
+void clear_event_both(GameEvent ev) {
+    clear_in(now_list(), game_events.count_now, ev);
+    clear_in(next_list(), game_events.count_next, ev);
 }
 
 void swap_event_lists() {

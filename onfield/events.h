@@ -24,4 +24,6 @@ void post_event_now(GameEvent ev);
 void post_event_both(GameEvent ev);
 int event_is_set(GameEvent ev);
 void clear_event(GameEvent ev);
+// clear_event on the current list and on the next frame's list.
+void clear_event_both(GameEvent ev);
 void swap_event_lists();

@@ -10,3 +10,8 @@ struct ReleasedPitch {
     uint32_t speed;  // inches per tick
 };
 extern ReleasedPitch released_pitch;
+
+struct Actor;
+
+// The pitcher's drawing pass for the current view.
+void pitcher_render_kind(Actor* pitcher);

@@ -11,3 +11,6 @@ uint8_t batter_choice_armed;
 uint8_t manual_fielding;
 uint16_t ball_view_state;
 int32_t outs_on_play;
+int32_t play_phase;
+
+void play_flow_step() {}  // the flow comes with the decisions and flow

@@ -13,3 +13,9 @@ extern uint8_t batter_choice_armed;    // the batter has his per-pitch choice st
 extern uint8_t manual_fielding;        // the human fields by hand (AUTO FIELDING off)
 extern uint16_t ball_view_state;       // ball follow: 1 waiting, 2 following, 3 holding, 4 to the end of the play
 extern int32_t outs_on_play;           // outs made on the current play
+// 0 between pitches, 1 bases awarded, 2 runners moving before the ball is in play,
+// 3 the ball in play and not yet held, 4 a fielder has held it, 5 a home run, 6 a half's start.
+extern int32_t play_phase;
+
+// One step of the play and half-inning flow.
+void play_flow_step();

@@ -9,6 +9,7 @@
 #include "foundation/stream_hold.h"
 #include "foundation/teams.h"
 #include "league/park.h"
+#include "onfield/actors.h"
 
 BndProfile ballpark_walls;
 int16_t wall_point_count;
@@ -120,4 +121,57 @@ int wall_point_on_ray(int16_t x, int16_t z, int16_t* wx, int16_t* wz) {
     *wx = fx;
     *wz = fz;
     return centre_distance(fx, fz) <= centre_distance(x, z) ? 1 : 0;
+}
+
+namespace {
+
+constexpr uint8_t OVER_FAIR = 1, OVER_FOUL = 2, WALL_FAIR = 3, WALL_FOUL = 4;
+constexpr uint16_t REBOUND = 38;  // of 256
+
+int16_t wrap(int32_t degrees) {
+    degrees %= 360;
+    return static_cast<int16_t>(degrees < 0 ? degrees + 360 : degrees);
+}
+
+// cos and sin of whole degrees in 1/256.
+void cos_sin(int32_t degrees, int32_t* c, int32_t* s) { fixed_cos_sin_q8(wrap(degrees), c, s); }
+
+}  // namespace
+
+uint8_t ball_wall_contact(Actor* ball) {
+    ActorMotion& m = *ball->motion;
+    if (!beyond_wall(m.x, m.z)) return 0;
+    const bool foul = m.x < 0 || m.z < 0;
+    if (beyond_wall(m.start_x, m.start_z)) return foul ? OVER_FOUL : OVER_FAIR;
+    const BndProfile& w = ballpark_walls;
+    const int32_t a = point_angle(m.x, m.z);
+    const WallBracket b = wall_angle_bracket(a);
+    const int64_t span = static_cast<int64_t>(w.angle[b.j]) - w.angle[b.i];
+    if (span == 0) return 0;
+    const int64_t t = 256 * (static_cast<int64_t>(a) - w.angle[b.i]) / span;
+    const int64_t h = w.height[b.i] + t * (w.height[b.j] - w.height[b.i]) / 256;
+    if (m.y > h) return foul ? OVER_FOUL : OVER_FAIR;
+
+    // The ball strikes the fence: mirrored across the segment's line, its
+    // horizontal velocity reflected about the segment's normal, 38/256 of it kept.
+    const int16_t px = w.x[b.i], pz = w.z[b.i];
+    const int16_t s = fixed_atan2(static_cast<int16_t>(w.z[b.j] - pz), static_cast<int16_t>(w.x[b.j] - px));
+    const int16_t dx = static_cast<int16_t>(m.x - px), dz = static_cast<int16_t>(m.z - pz);
+    const int16_t p = fixed_atan2(dz, dx);
+    const int32_t d = approx_distance(dx, dz);
+    int32_t c, sn;
+    cos_sin(2 * s - p, &c, &sn);
+    m.x = static_cast<int16_t>(px + d * c / 256);
+    m.z = static_cast<int16_t>(pz + d * sn / 256);
+    m.frac_x = m.frac_z = 0;
+    const int16_t v = fixed_atan2(static_cast<int16_t>(-m.vel_z), static_cast<int16_t>(-m.vel_x));
+    const int32_t speed = approx_distance(m.vel_x, m.vel_z);
+    cos_sin(2 * (s + 90) - v, &c, &sn);
+    const int32_t vx = c * speed * REBOUND / 256, vz = sn * speed * REBOUND / 256;  // 1/256 inch per tick
+    m.vel_x = static_cast<int16_t>(vx >> 8);
+    m.vel_frac_x = static_cast<uint16_t>(vx & 255);
+    m.vel_z = static_cast<int16_t>(vz >> 8);
+    m.vel_frac_z = static_cast<uint16_t>(vz & 255);
+    fix_mul(m.vel_y, m.vel_frac_y, 0, REBOUND, &m.vel_y, &m.vel_frac_y);
+    return foul ? WALL_FOUL : WALL_FAIR;
 }

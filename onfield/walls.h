@@ -5,6 +5,8 @@
 
 #include "onfield/bndfile.h"
 
+struct Actor;
+
 extern BndProfile ballpark_walls;
 extern int16_t wall_point_count;   // leading non-negative angles, 3..128 once loaded
 extern int16_t wall_inner_radius;  // 15/16 of the nearest fair-ground fence point's distance
@@ -29,3 +31,9 @@ bool beyond_wall(int16_t x, int16_t z);
 // is at or beyond it, else 0. 0 with the outputs untouched when the bracket's two
 // angles are equal or no profile is loaded.
 int wall_point_on_ray(int16_t x, int16_t z, int16_t* wx, int16_t* wz);
+
+// What the ball did at the fence this step: 0 inside; 1 (fair) or 2 (foul
+// territory) beyond it, already at the step's start or above the wall; 3 (fair)
+// or 4 (foul) when it struck the wall, which puts it back on the field's side and
+// leaves it 38/256 of its speed.
+uint8_t ball_wall_contact(Actor* ball);

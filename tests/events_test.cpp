@@ -66,4 +66,16 @@ TEST_F(Events, ClearingLeavesNullEntriesAndTheCount) {
     EXPECT_EQ(game_events.count_now, 2);
 }
 
+TEST_F(Events, ClearingBothListsCancelsAnEventAlreadyPostedForTheNextFrame) {
+    post_event_now(166);
+    post_event_next(166);
+    post_event_next(81);
+    clear_event_both(166);
+    EXPECT_EQ(event_is_set(166), 0);
+    EXPECT_EQ(game_events.count_next, 2);
+    swap_event_lists();
+    EXPECT_EQ(event_is_set(166), 0);
+    EXPECT_EQ(event_is_set(81), 1);
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "match/replay.h"
+
+void replay_step() {}  // the replay comes with the pause and replay

@@ -1,0 +1,5 @@
+// The instant replay.
+#pragma once
+
+// One step of the replay; the last step of every actor pass.
+void replay_step();

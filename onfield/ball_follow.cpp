@@ -1,0 +1,3 @@
+#include "onfield/ball_follow.h"
+
+void follow_play_camera(uint32_t) {}  // the follow comes with the decisions and flow

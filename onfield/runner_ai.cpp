@@ -1,0 +1,3 @@
+#include "onfield/runner_ai.h"
+
+void runner_ai_step() {}  // the decisions come with the base runners
