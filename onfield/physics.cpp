@@ -123,6 +123,7 @@ void ground_bounce(Actor* actor) {
     ActorMotion& m = *actor->motion;
     const int park = clamp_park_index();
     m.y = BOUNCE_HEIGHT;
+    m.frac_y = 0;
     m.vel_y = static_cast<int16_t>(-m.vel_y);
     m.vel_frac_y = 0;
     fix_mul(m.vel_y, m.vel_frac_y, 0, ground_restitution[park], &m.vel_y, &m.vel_frac_y);
