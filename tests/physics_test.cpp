@@ -370,6 +370,18 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
+    ExpectTrace(0xbd2f769d640d9583ull);
+}
+
+TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
+    Actor* rf = Fielder(7);
+    set_actor_position(rf, 3600, 0, 400);
+    set_actor_position(ball_actor, 3600, 72, 400);
+    throw_ball(44, ball_actor, 0, 72, 0, rf);
+    const ActorMotion launch = Ball();
+    std::vector<uint64_t> hashes;
+    ExpectSameEnd(launch, &hashes);
+    ExpectTrace(0x53f7bf20dd4995f2ull);
 }
 
 TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
@@ -378,16 +390,17 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         int8_t park;
         uint8_t wind;
         int16_t vx, vy, vz;
-        uint32_t code;  // a contact code the flight must show
+        uint32_t code;   // a contact code the flight must show
+        uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xb1dec18cba89d16ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xddd47e92c881a6ebull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x9eff0d0aebd445ecull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xfd483fa56a08de4ull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc763c17c259b1e27ull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xb52b653c90b0562bull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x2461f680adedac53ull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
@@ -408,6 +421,7 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         if (c.park == 0 && c.code == CONTACT_LANDED && !c.wind) roll_lively = approx_distance(last.x, last.z);
         if (c.park == 1) roll_slow = approx_distance(last.x, last.z);
         ExpectSameEnd(launch, &hashes);
+        ExpectTrace(c.trace);
     }
     EXPECT_GT(roll_lively, roll_slow) << "the lively park's ground lets the ball run on";
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/intmath.h"
+#include "onfield/actors.h"
 #include "onfield/walls.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/wall_fixture.h"
@@ -149,6 +150,60 @@ TEST_F(Walls, EqualBracketAnglesAnswer0AndLeaveTheOutputs) {
     EXPECT_EQ(wall_point_on_ray(1440 + 100, 1440 - 500, &wx, &wz), 0);
     EXPECT_EQ(wx, 77);
     EXPECT_EQ(wz, 88);
+}
+
+// The ball at a fence of 96 inches, 2700 inches round the park centre.
+TEST_F(Walls, TheBallClearsOrStrikesTheFence) {
+    wallfix::WriteProfile(root_, kPark, wallfix::Circle(2700, 72));
+    load_ballpark_walls(kPark);
+    struct Case {
+        const char* what;
+        double degrees, start_radius, radius;
+        int16_t y;
+        uint8_t code;
+    };
+    // 45 degrees is deep centre field (fair), 225 behind home plate (foul).
+    const Case cases[] = {
+        {"inside", 45, 2000, 2600, 50, 0},
+        {"over the fair fence", 45, 2650, 2760, 97, 1},
+        {"beyond already, low", 45, 2760, 2800, 5, 1},
+        {"over the foul fence", 225, 2650, 2760, 200, 2},
+        {"beyond already in foul ground", 225, 2760, 2800, 5, 2},
+        {"off the fair fence", 45, 2650, 2760, 40, 3},
+        {"off the foul fence", 225, 2650, 2760, 40, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActorMotion m{};
+        Actor ball{};
+        ball.motion = &m;
+        At(c.degrees, c.start_radius, &m.start_x, &m.start_z);
+        At(c.degrees, c.radius, &m.x, &m.z);
+        m.y = c.y;
+        m.frac_x = m.frac_z = 77;
+        // Moving straight out at 110 inches a tick, 20 up.
+        const double a = c.degrees * M_PI / 180;
+        m.vel_x = static_cast<int16_t>(std::lround(110 * std::cos(a)));
+        m.vel_z = static_cast<int16_t>(std::lround(110 * std::sin(a)));
+        m.vel_y = 20;
+        const ActorMotion before = m;
+        EXPECT_EQ(ball_wall_contact(&ball), c.code);
+        if (c.code < 3) {
+            EXPECT_EQ(m.x, before.x);
+            EXPECT_EQ(m.vel_x, before.vel_x);
+            continue;
+        }
+        // Back on the field's side, as far inside as it was beyond, at 38/256 of
+        // its speed, heading back in.
+        EXPECT_FALSE(beyond_wall(m.x, m.z));
+        EXPECT_NEAR(std::hypot(m.x - BND_CENTRE, m.z - BND_CENTRE), 2700 - 60, 25);
+        EXPECT_EQ(m.frac_x, 0);
+        EXPECT_EQ(m.frac_z, 0);
+        const double speed = std::hypot(m.vel_x + m.vel_frac_x / 256.0, m.vel_z + m.vel_frac_z / 256.0);
+        EXPECT_NEAR(speed, approx_distance(before.vel_x, before.vel_z) * 38.0 / 256, 1.0);
+        EXPECT_LT((m.vel_x + m.vel_frac_x / 256.0) * before.vel_x, 0);
+        EXPECT_EQ(m.vel_y * 256 + m.vel_frac_y, 20 * 38);
+    }
 }
 
 class WallsDeathTest : public Walls {

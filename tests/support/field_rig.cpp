@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/platform/dsdrv.h"
+#include "engine/platform/tasks.h"
 #include "engine/platform/timers.h"
 #include "foundation/decomp.h"
 #include "foundation/pc_input.h"
@@ -91,7 +93,7 @@ void ResetPlay() {
 std::vector<uint8_t> Effect() {
     wavwrite::Wave w;
     w.format = {22050, 1, 16};
-    w.pcm.assign(22050 / 10 * 2, 0);
+    w.pcm.assign(22050 * 2 * 2, 0);  // two seconds: the voice keeps its sample while it plays
     for (size_t i = 0; i < w.pcm.size(); i += 2) w.pcm[i + 1] = (i / 2) % 50 < 25 ? 0x40 : 0xC0;
     return wavwrite::GameFile(w);
 }
@@ -369,6 +371,44 @@ int FieldRig::RunUntil(const std::function<bool()>& done, Step step, int limit) 
 
 void FieldRig::RunFrames(int n, Step step) {
     for (int i = 0; i < n; ++i) Frame(step);
+}
+
+void FieldRig::StepSound() {
+    sysapi::mixer::Step(22050 * DS_REFILL_MS / 1000);
+    rig_clock += DS_REFILL_MS;
+    DS_RefillTask(DS_GetRefillTask());
+    TSK_Run();
+}
+
+namespace {
+int EffectOf(const AudVoice* v) {
+    for (int id = 0; id < SFX_COUNT; ++id)
+        if (v->sample == sfx_bank[id]) return id;
+    return -1;
+}
+}  // namespace
+
+bool FieldRig::EffectPlaying(int id) const {
+    if (!sound_device) return false;
+    for (ListNode* n = sound_device->voices.next; n != &sound_device->voices; n = n->next) {
+        const auto* v = reinterpret_cast<AudVoice*>(n);
+        if (v->group == AUD_GROUP_FREE && AUD_VoicePlaying(const_cast<AudVoice*>(v)) && EffectOf(v) == id) return true;
+    }
+    return false;
+}
+
+int FieldRig::QueuedEffectPlaying() const {
+    if (!sound_device) return -1;
+    for (ListNode* n = sound_device->voices.next; n != &sound_device->voices; n = n->next) {
+        auto* v = reinterpret_cast<AudVoice*>(n);
+        if (v->group == static_cast<int32_t>(PLAYLIST_GROUP) && AUD_VoicePlaying(v)) return EffectOf(v);
+    }
+    return -1;
+}
+
+void FieldRig::ExpectTrace(uint64_t golden) const {
+    EXPECT_EQ(hash_, golden) << "the trace hashed to 0x" << std::hex << hash_ << " after " << std::dec << frames_
+                             << " frames";
 }
 
 void FieldRig::Mix(const void* data, size_t size) {

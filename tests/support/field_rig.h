@@ -80,7 +80,17 @@ protected:
     // The pads' words as the poll would leave them: held and newly pressed bits.
     void SetPad(Pad& pad, uint32_t held, uint32_t pressed = 0);
 
+    // Sound, with Settings::sound: one refill period of the mixer and a run of
+    // the task list; whether an effect plays on some voice; the effect the
+    // queue's voice plays (-1 none).
+    void StepSound();
+    bool EffectPlaying(int id) const;
+    int QueuedEffectPlaying() const;
+
+    // The trace's hash so far; a mismatch with the committed value names the hash
+    // the run gave.
     uint64_t trace_hash() const { return hash_; }
+    void ExpectTrace(uint64_t golden) const;
     int frames() const { return frames_; }
 
     ioenv::TempDir dir_;
