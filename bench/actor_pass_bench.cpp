@@ -1,0 +1,122 @@
+// The actor pass over a match's worth of actors, and the recording of a whole
+// 240-point ball path.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/platform/memory.h"
+#include "foundation/options.h"
+#include "foundation/sprfile.h"
+#include "foundation/sprites.h"
+#include "match/game_frame.h"
+#include "onfield/actor_pass.h"
+#include "onfield/actors.h"
+#include "onfield/ball.h"
+#include "onfield/base_running.h"
+#include "onfield/batting.h"
+#include "onfield/events.h"
+#include "onfield/physics.h"
+#include "onfield/umpires.h"
+
+namespace {
+
+std::vector<std::vector<SpriteImage>> frames(SPRITE_SETS);
+
+// Every player set loaded, each frame its nominal size.
+void LoadSpriteTables() {
+    for (int i = 0; i < SPRITE_SETS; ++i) {
+        SpriteImage f{};
+        f.width = static_cast<uint16_t>(SPR_SETS[i].w);
+        f.height = static_cast<uint16_t>(SPR_SETS[i].h);
+        frames[size_t(i)].assign(size_t(SPR_SETS[i].frames), f);
+        SpriteSet& s = sprite_sets[i];
+        s.frames = frames[size_t(i)].data();
+        s.frame_count = static_cast<uint16_t>(SPR_SETS[i].frames);
+        s.loaded = spr_interface_set(i) ? 0 : s.frame_count;
+        s.nominal_width = static_cast<uint16_t>(SPR_SETS[i].w);
+        s.nominal_height = static_cast<uint16_t>(SPR_SETS[i].h);
+    }
+}
+
+// A batted ball leaving home plate, its flight recorded with physics.
+void LaunchAndRecord() {
+    set_actor_position(ball_actor, 0, 36, 0);
+    ActorMotion& b = *ball_actor->motion;
+    b.vel_x = 30;
+    b.vel_y = 20;
+    b.vel_z = 35;
+    b.action = BALL_BATTED;
+    ball_has_bounced = 0;
+    record_ball_path(BALL_PATH_POINTS, 0, 0);
+    flight_tick = 0;
+}
+
+// The players, the ball with its shadow and catch marker, the four umpires, the
+// mitt, and overlays up to 60 actors, each on its update routine so far.
+void CreateActors() {
+    const TagWord mem[] = {0x1000301, 8u << 20, TAG_END};
+    if (MEM_SetUp(mem) != ENG_OK) std::abort();
+    reset_actors();
+    reset_event_lists();
+    LoadSpriteTables();
+    game_mode = GM_EXHIBITION;
+    program_state = PS_HUMAN_BATS;
+    game_options.ScreenMode = 1;
+    for (Actor*& r : runner_slots) r = add_actor(ROLE_RUNNER, 100, runner_update);
+    for (int role = 1; role <= 9; ++role) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, nullptr);
+    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, nullptr);
+    for (int u = 0; u < 4; ++u) umpire_actors[u] = add_actor(static_cast<uint16_t>(ROLE_UMPIRE_HOME + u), 82, umpire_update);
+    batter_actor = add_actor(ROLE_BATTER, 83, batter_update);
+    ball_actor = add_actor(ROLE_BALL, BALL_BATTED, ball_update);
+    ball_shadow_actor = add_actor(ROLE_BALL_SHADOW, 82, ball_shadow_update);
+    catch_marker_actor = add_actor(ROLE_CATCH_MARKER, 100, catch_marker_update);
+    while (actor_count < 60) add_actor(static_cast<uint16_t>(15 + actor_count % 10), 100, nullptr);
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        a->motion->player_id = 0xFFFF;
+        a->render->sprite_set = 30;
+    }
+    for (int role = 1; role <= 9; ++role) set_actor_position(*actor_role(role)->global, 500, 0, 500);
+    LaunchAndRecord();
+}
+
+void DestroyActors() {
+    destroy_actors();
+    MEM_ShutDown();
+}
+
+void BM_UpdateActors60(benchmark::State& state) {
+    CreateActors();
+    const int16_t ticks = static_cast<int16_t>(state.range(0));
+    physics_step = {ticks, 0, ticks, 0};
+    for (auto _ : state) {
+        if (flight_tick >= static_cast<int16_t>(ball_path_count) - 1) {
+            state.PauseTiming();
+            LaunchAndRecord();
+            physics_step = {ticks, 0, ticks, 0};
+            state.ResumeTiming();
+        }
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActors60)->Arg(1)->Arg(7);
+
+void BM_RecordBallPath240(benchmark::State& state) {
+    CreateActors();
+    for (auto _ : state) {
+        set_actor_position(ball_actor, 0, 36, 0);
+        ActorMotion& b = *ball_actor->motion;
+        b.vel_x = 45;
+        b.vel_y = 45;
+        b.vel_z = 45;
+        record_ball_path(BALL_PATH_POINTS, 0, 0);
+        benchmark::DoNotOptimize(ball_path[BALL_PATH_POINTS - 1]);
+    }
+    DestroyActors();
+}
+BENCHMARK(BM_RecordBallPath240);
+
+}  // namespace
