@@ -142,6 +142,7 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
     ExpectTrace(0xfb7ee6b2a61c7626ull);
+    ExpectNoDraws();
 }
 
 TEST_F(ActorPass, PlayersWithoutTheirFrameStandFacingThePlay) {

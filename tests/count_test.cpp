@@ -214,6 +214,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
     ExpectTrace(0xfc364a5f767fdac1ull);
+    ExpectNoDraws();
 }
 
 TEST_F(Count, TheAwardWaitsForTheCameraMovingToTheHighView) {
@@ -327,6 +328,7 @@ TEST_F(Count, TheThirdOutCancelsAWaitingRun) {
     EXPECT_EQ(play_record.scorers[0], NO_PLAYER);
     EXPECT_EQ(play_record.runs, 0);
     ExpectTrace(0x36645c88a5c0f188ull);
+    ExpectNoDraws();
 }
 
 }  // namespace

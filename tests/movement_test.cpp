@@ -286,6 +286,7 @@ TEST_F(PadFielder, HeRunsAwayFromTheCameraUntilTheWallStopsHim) {
     RunFrames(5);
     EXPECT_TRUE(spot_is_clear(m.x, m.z)) << "held there";
     ExpectTrace(0x987b5370929679f7ull);
+    ExpectNoDraws();
 }
 
 TEST_F(PadFielder, ADiagonalRunsAtFortyFiveDegreesToTheCamerasLine) {
@@ -294,6 +295,20 @@ TEST_F(PadFielder, ADiagonalRunsAtFortyFiveDegreesToTheCamerasLine) {
     EXPECT_GT(cf_->motion->x, 2000);
     EXPECT_EQ(cf_->motion->z, 2000) << "the camera looks along 45 degrees: up and right is 90";
     EXPECT_EQ(cf_->render->facing, 2);
+}
+
+// A step into the wall is tried at its full length and at seven halvings, each
+// half as far from the fielder; the first clear one is taken.
+TEST_F(PadFielder, AStepIntoTheWallIsHalvedUpToSevenTimes) {
+    int16_t edge = 1440;  // the farthest clear spot out along x from the park centre
+    while (spot_is_clear(static_cast<int16_t>(edge + 1), 1440)) ++edge;
+    ASSERT_GT(edge, 3000);
+    set_actor_position(cf_, static_cast<int16_t>(edge - 15), 0, 1440);
+    EXPECT_EQ(pad_step_towards(cf_, static_cast<int16_t>(edge - 15 + 1280), 1440, 0), 1);
+    EXPECT_EQ(cf_->motion->x, edge - 15 + 10) << "1280 halved seven times";
+    set_actor_position(cf_, static_cast<int16_t>(edge - 5), 0, 1440);
+    EXPECT_EQ(pad_step_towards(cf_, static_cast<int16_t>(edge - 5 + 1280), 1440, 0), 0);
+    EXPECT_EQ(cf_->motion->x, edge - 5) << "no clear spot: he stays";
 }
 
 TEST_F(PadFielder, ADiveWithoutADirectionIsAJumpInPlace) {

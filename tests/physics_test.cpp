@@ -382,6 +382,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
     ExpectTrace(0x53f7bf20dd4995f2ull);
+    ExpectNoDraws();
 }
 
 TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
@@ -422,6 +423,7 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         if (c.park == 1) roll_slow = approx_distance(last.x, last.z);
         ExpectSameEnd(launch, &hashes);
         ExpectTrace(c.trace);
+        ExpectNoDraws();
     }
     EXPECT_GT(roll_lively, roll_slow) << "the lively park's ground lets the ball run on";
 }

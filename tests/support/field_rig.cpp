@@ -411,6 +411,8 @@ void FieldRig::ExpectTrace(uint64_t golden) const {
                              << " frames";
 }
 
+void FieldRig::ExpectNoDraws() const { EXPECT_EQ(rng_seed, settings_.seed) << "a draw from the game's generator"; }
+
 void FieldRig::Mix(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * FNV_PRIME;

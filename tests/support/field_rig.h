@@ -91,6 +91,8 @@ protected:
     // the run gave.
     uint64_t trace_hash() const { return hash_; }
     void ExpectTrace(uint64_t golden) const;
+    // The game's generator is where the settings seeded it.
+    void ExpectNoDraws() const;
     int frames() const { return frames_; }
 
     ioenv::TempDir dir_;
