@@ -1,6 +1,5 @@
 #include "onfield/actor_pass.h"
 
-#include "foundation/intmath.h"
 #include "league/match_stats.h"
 #include "league/players.h"
 #include "match/game_frame.h"
