@@ -1,11 +1,19 @@
 #include "onfield/ball.h"
 
+#include "foundation/intmath.h"
 #include "onfield/actors.h"
 #include "onfield/physics.h"
 #include "onfield/sequence.h"
 
 uint8_t pitch_crossed_plate;
 uint8_t ball_has_bounced;
+
+int32_t ball_speed(const Actor* actor, uint32_t with_vertical) {
+    const ActorMotion& m = *actor->motion;
+    uint32_t sum = static_cast<uint32_t>(int32_t{m.vel_x} * m.vel_x) + static_cast<uint32_t>(int32_t{m.vel_z} * m.vel_z);
+    if (with_vertical) sum += static_cast<uint32_t>(int32_t{m.vel_y} * m.vel_y);
+    return static_cast<int32_t>(isqrt(sum));
+}
 
 bool pitch_in_flight() {
     if (!ball_actor) return false;

@@ -26,6 +26,9 @@ extern uint8_t pitch_crossed_plate;
 // 0 from a batted ball's launch until it first touches the ground.
 extern uint8_t ball_has_bounced;
 
+// The truncated square root of vx² + vz² (+ vy² with the flag), of the integer parts.
+int32_t ball_speed(const Actor* actor, uint32_t with_vertical);
+
 // True while the ball state is a pitch in flight (1..9).
 bool pitch_in_flight();
 

@@ -5,6 +5,8 @@
 #include "match/match_queries.h"
 #include "onfield/actors.h"
 #include "onfield/bases.h"
+#include "onfield/count.h"
+#include "onfield/events.h"
 #include "onfield/helpers.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
@@ -124,4 +126,130 @@ void note_scoring_player(uint16_t player) {
         s = player;
         return;
     }
+}
+
+uint8_t runner_may_run[4] = {1, 1, 1, 1};
+
+namespace {
+
+constexpr uint16_t LEADING = 110, STEALING = 219;
+constexpr uint8_t SCORED = 8;
+constexpr int32_t BASE_PATH = 1080;
+constexpr GameEvent EV_BASE_CODE = 28;
+
+bool in_play(const Actor* r) {
+    if (!r) return false;
+    const ActorMotion& m = *r->motion;
+    return m.action != RUNNER_OFF_FIELD && m.action != RUNNER_WALKING_OFF && !m.out;
+}
+
+// How far the runner is along the path from the base he last touched.
+int32_t along_path(const Actor* r) {
+    const ActorMotion& m = *r->motion;
+    switch (m.base_code / 2) {
+        case 0: return m.x;
+        case 1: return m.z;
+        case 2: return BASE_PATH - m.x;
+        default: return BASE_PATH - m.z;
+    }
+}
+
+bool ahead_of(const Actor* a, const Actor* b) {
+    if (a->motion->base_code != b->motion->base_code) return a->motion->base_code > b->motion->base_code;
+    return along_path(a) > along_path(b);
+}
+
+}  // namespace
+
+int steal_candidates(RunnersByBase* out) {
+    *out = RunnersByBase{};
+    int n = 0;
+    for (Actor* r : runner_slots) {
+        if (!in_play(r) || r->motion->base_code >= SCORED) continue;
+        // By progress, the earlier runner slot first on a tie.
+        int i = n++;
+        for (; i > 0 && ahead_of(out->slot[i - 1], r); --i) out->slot[i] = out->slot[i - 1];
+        out->slot[i] = r;
+    }
+    out->count = n;
+    // From the top down, an empty slot takes the nearest runner below when he
+    // started from that base or beyond.
+    for (int s = 3; s >= 1; --s) {
+        if (out->slot[s]) continue;
+        int j = s - 1;
+        while (j >= 0 && !out->slot[j]) --j;
+        if (j < 0 || out->slot[j]->motion->base_code / 2 < s) continue;
+        out->slot[s] = out->slot[j];
+        out->slot[j] = nullptr;
+    }
+    return n;
+}
+
+Actor* lead_runner_up_to(uint8_t limit) {
+    Actor* lead = nullptr;
+    for (Actor* r : runner_slots) {
+        if (!in_play(r)) continue;
+        const uint8_t code = r->motion->base_code;
+        if (code == 0 || code > limit) continue;
+        if (!lead || code > lead->motion->base_code) lead = r;
+    }
+    return lead;
+}
+
+int runners_settled(uint32_t check_leads) {
+    if (is_derby_or_practice()) return 1;
+    for (const Actor* r : runner_slots) {
+        if (!r) continue;
+        const ActorMotion& m = *r->motion;
+        if (runner_is_moving(r) && !m.out) return 0;
+        if (check_leads && (m.action == STANDING || m.action == LEADING) && m.off_base) return 0;
+    }
+    return 1;
+}
+
+int runner_distance_to_base(const Actor* runner, int32_t* distance) {
+    if (!runner || runner_is_done(runner) || runner->motion->out || !(runner->motion->base_code & 1)) {
+        *distance = BASE_PATH;
+        return 0;
+    }
+    *distance = distance_to_base(runner, runner->motion->base_code / 2 + 1);
+    return 1;
+}
+
+void reset_runner_flags() {
+    for (uint8_t& f : runner_may_run) f = 1;
+}
+
+int play_on_runners_at_base(int base, Actor** r1, Actor** r2) {
+    Actor* found[2] = {nullptr, nullptr};
+    int result = 0;
+    if (!is_derby_or_practice() && base >= 1 && base <= 4) {
+        RunnersByBase runners;
+        steal_candidates(&runners);
+        uint32_t force = 0;
+        play_at_base(&runners, base, nullptr, &force);
+        if (force) {
+            found[0] = runners.slot[base - 1];
+            result = 1;
+        } else {
+            int n = 0;
+            Actor* in = runners.slot[base - 1];
+            if (in && in->motion->base_code == 2 * (base - 1) + 1) found[n++] = in;
+            Actor* back = base <= 3 ? runners.slot[base] : nullptr;
+            if (back && back->motion->base_code / 2 == base && ((back->motion->base_code & 1) || back->motion->off_base))
+                found[n++] = back;
+            result = n ? 2 : 0;
+        }
+    }
+    if (r1) *r1 = found[0];
+    if (r2) *r2 = found[1];
+    return result;
+}
+
+void set_runner_base_code(Actor* runner, uint8_t code) {
+    ActorMotion& m = *runner->motion;
+    if (m.base_code == code) return;
+    if (m.action == STEALING) m.action = RUNNING;
+    m.base_code = code;
+    post_event_next(EV_BASE_CODE);
 }

@@ -22,6 +22,33 @@ int runner_on_base(int16_t base_code, Actor** out);
 // play's batter is not counted.
 int count_runners_on();
 
+// The picture of the runners by base: the number of active runners, and in
+// slot k the runner who started from base k (0 the batter-runner) or null.
+struct RunnersByBase {
+    int32_t count;
+    Actor* slot[4];
+};
+// Fills the picture: runners on the field, not leaving it, not out and not yet
+// home, by progress, each moved up into the slot of his base. The count.
+int steal_candidates(RunnersByBase* out);
+// The active runner with the highest base code above 0 and at most the limit.
+Actor* lead_runner_up_to(uint8_t limit);
+// 1 in the derby and the practices; else 0 while a runner is moving and not
+// out, or with check_leads while one standing or leading is off his base.
+int runners_settled(uint32_t check_leads);
+// 1 and the inches left to a running runner's next base; 0 and 1080 for a
+// runner who is not running or not in play.
+int runner_distance_to_base(const Actor* runner, int32_t* distance);
+// One may-run flag per base; all 1 at the start of a play.
+extern uint8_t runner_may_run[4];
+void reset_runner_flags();
+// At base 1..4: 1 with the runner forced out there in *r1; 2 with the runners
+// who may be tagged there (advancing into it, then returning to it); 0 with
+// both null, and always in the derby and the practices.
+int play_on_runners_at_base(int base, Actor** r1, Actor** r2);
+// A change of base code: a stealing runner runs on, the code is stored, event 28 next frame.
+void set_runner_base_code(Actor* runner, uint8_t code);
+
 // The update routine of the runner actors (role 29).
 void runner_update(Actor* runner);
 // Towards the base after the one he last touched, at his run speed, with the action.

@@ -9,6 +9,7 @@
 #include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/fielding.h"
+#include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
@@ -31,6 +32,11 @@ constexpr GameEvent EV_FIELDERS_REACT = 170;
 void set_ball_holder(Actor* fielder) {
     ball_holder = fielder;
     ball_holder_role = fielder ? static_cast<uint8_t>(fielder->motion->role) : NO_HOLDER_ROLE;
+}
+
+int ball_off_field() {
+    const FlightPoint &l = predicted_landing, &w = predicted_wall_or_rest;
+    return l.x < 0 || l.z < 0 || w.x < 0 || w.z < 0 ? 1 : 0;
 }
 
 int batter_adjusting() {

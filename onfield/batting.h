@@ -13,6 +13,10 @@ extern Actor* ball_holder;
 extern uint8_t ball_holder_role;
 void set_ball_holder(Actor* fielder);
 
+// 1 when the last predicted flight comes down or ends in foul territory (a
+// negative x or z of its landing or wall-or-rest point).
+int ball_off_field();
+
 // 1 while the batter shows one of his adjusting animations and its frame is loaded.
 int batter_adjusting();
 

@@ -167,3 +167,5 @@ CameraView search_view(int steps, const PointList* list, CameraView* camera, con
     }
     return *camera = end;
 }
+
+void frame_fielding_play(int16_t, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}  // comes with the decisions and flow

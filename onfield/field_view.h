@@ -55,3 +55,9 @@ CameraView corner_view(int16_t x, int16_t z);
 // which both corners of the list's bounding box are visible, else `end`; the
 // result is also left in `camera`.
 CameraView search_view(int steps, const PointList* list, CameraView* camera, const CameraView& end);
+
+// Chooses and starts the camera of a fielding play around (x, z): mode 0 the
+// corner view, 1 near, 2 and 3 far, 4 with the bases; delay and frames go to
+// the camera move.
+void frame_fielding_play(int16_t x, int16_t z, uint32_t mode, uint32_t deep, uint32_t delay, uint32_t frames,
+                         uint32_t spare);
