@@ -11,8 +11,9 @@ constexpr uint16_t kStripCode = 0x1F;
 constexpr uint32_t kPlainFanSides = 30;
 
 bool Allocate(uint32_t vertex_count, uint32_t triangle_count, MeshVertex** vertices, MeshTriangle** triangles) {
-    *vertices = static_cast<MeshVertex*>(std::calloc(vertex_count, sizeof(MeshVertex)));
-    *triangles = static_cast<MeshTriangle*>(std::calloc(triangle_count, sizeof(MeshTriangle)));
+    // Not zero-filled: the generators set every field.
+    *vertices = static_cast<MeshVertex*>(std::malloc(vertex_count * sizeof(MeshVertex)));
+    *triangles = static_cast<MeshTriangle*>(std::malloc(triangle_count * sizeof(MeshTriangle)));
     if (*vertices && *triangles) return true;
     IK3d_FreeMesh(*vertices, *triangles);
     *vertices = nullptr;
