@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/blit.h"
 #include "foundation/intmath.h"
 #include "foundation/options.h"
 #include "onfield/actors.h"
@@ -10,17 +11,6 @@
 int32_t span_left[SPAN_ROWS];
 int32_t span_right[SPAN_ROWS];
 MarkerState marker_state;
-
-namespace {
-
-const SpriteImage* actor_frame(const ActorRender* r) {
-    if (r->sprite_set >= SPRITE_SETS) return nullptr;
-    const SpriteSet& s = sprite_sets[r->sprite_set];
-    if (!s.frames || r->frame >= s.frame_count) return nullptr;
-    return &s.frames[r->frame];
-}
-
-}  // namespace
 
 void place_actor_sprite(Actor* actor, int16_t x, int16_t y, int16_t z) {
     ActorRender* r = actor->render;
@@ -40,7 +30,7 @@ void place_actor_sprite(Actor* actor, int16_t x, int16_t y, int16_t z) {
         r->anchor_y = r->world_h;
         return;
     }
-    const SpriteImage* frame = actor_frame(r);
+    const SpriteImage* frame = current_frame(r);
     if (!frame || frame->width == 0 || frame->height == 0) {
         r->frame_w = r->frame_h = 0;
         r->anchor_x = r->anchor_y = 0;
