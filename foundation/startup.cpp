@@ -21,6 +21,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
+#include "frontend/step_timer.h"
 
 uint32_t samples_loaded;
 Task lost_surface_task;

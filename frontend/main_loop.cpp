@@ -1,7 +1,5 @@
 #include "frontend/main_loop.h"
 
-#include <cstdio>
-
 #include "foundation/display.h"
 #include "foundation/fatal.h"
 #include "foundation/frame.h"
@@ -14,6 +12,7 @@
 #include "foundation/startup.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
+#include "frontend/step_timer.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
 #include "league/players.h"
@@ -23,8 +22,6 @@
 #include "sysapi/win_kernel.h"
 
 namespace {
-
-char g_step_report[96];
 
 constexpr uint32_t PAD_BACK = 1u << 30;  // Esc
 
@@ -52,17 +49,6 @@ void run_title_screen() {
 }
 
 }  // namespace
-
-void start_step_timer() { frame_start_ms = GetTickCount(); }
-
-void report_step_time(const char* label) {
-    const uint32_t now = GetTickCount();
-    std::snprintf(g_step_report, sizeof g_step_report, "MS taken %d  @ %s", static_cast<int>(now - frame_start_ms),
-                  label ? label : "");
-    frame_start_ms = now;
-}
-
-const char* last_step_report() { return g_step_report; }
 
 void shell_main() {
     program_state = PS_FRONT_END;
