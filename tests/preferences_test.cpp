@@ -230,8 +230,11 @@ TEST_F(Defaults, ControllersFallToThePlayersByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int b : c.sticks_buttons)
-            if (b) ASSERT_GE(sysapi_test::AttachJoystick("Pad", 2, b, 0), 0);
+        for (int b : c.sticks_buttons) {
+            if (b) {
+                ASSERT_GE(sysapi_test::AttachJoystick("Pad", 2, b, 0), 0);
+            }
+        }
         Start();
         set_default_options();
         game_options.controller_kind_1 = c.kind1;
