@@ -9,6 +9,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/io.h"
 #include "engine/platform/memory.h"
+#include "foundation/modes.h"
 #include "foundation/pc_input.h"
 #include "foundation/sound.h"
 #include "foundation/stream.h"
@@ -28,6 +29,7 @@ std::atomic<bool> g_running{false};
 }  // namespace
 
 void game_shutdown() {
+    shutdown_3d();
     sfx_bank_free();
     sound_shutdown();
     stream_system_shutdown();
