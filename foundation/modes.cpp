@@ -39,8 +39,9 @@ bool holds_its_display(int slot, uint32_t width, uint32_t height) {
 
 [[noreturn]] void no_mode() { fatal_error("Video hardware info files are incorrect.  Run scandisk then re-run installer.", -1); }
 
-// The slot the options select; a fatal when it is absent.
-int choose_slot() {
+}  // namespace
+
+int choose_display_slot() {
     const bool hardware = prefs_head.hardware_3d != 0;
     if (program_state == PS_FRONT_END) {
         if (hardware && mode_slots[3].present) return 3;
@@ -52,8 +53,6 @@ int choose_slot() {
     if (mode_slots[slot].present) return slot;
     no_mode();
 }
-
-}  // namespace
 
 void pick_better_mode(uint32_t z_buffer, uint32_t bilinear, uint8_t* present, uint8_t* best_z, uint8_t* best_bilinear,
                       uint32_t* changed) {
@@ -185,7 +184,7 @@ int create_game_display() {
         if (gfx_app) return 0;
     }
     for (;;) {
-        int slot = choose_slot();
+        int slot = choose_display_slot();
         build_mode_request(slot, &display_request, &display_required_flags);
         int made = APP_GfxCreate(&gfx_app, &display_request, &display_required_flags, 0, 1, nullptr, nullptr, nullptr,
                                  nullptr);

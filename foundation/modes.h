@@ -60,6 +60,9 @@ void offer_report_mode(const ModeRequest& mode);
 // The keep-or-replace rule of one slot's marks.
 void pick_better_mode(uint32_t z_buffer, uint32_t bilinear, uint8_t* present, uint8_t* best_z, uint8_t* best_bilinear,
                       uint32_t* changed);
+// The slot the options select (the front end always at full size); an absent
+// slot ends the game.
+int choose_display_slot();
 // The request and the mask of required flags for a slot.
 void build_mode_request(int slot, ModeRequest* request, uint32_t* mask);
 // Options that name a mode the machine lacks are set to ones it has.

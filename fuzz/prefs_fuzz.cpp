@@ -1,5 +1,5 @@
 // The preferences file: fuzzed bytes as "saves\prefs", loaded, then handed to
-// the option consumers built so far (volumes, the sprite folder), and written
+// the option consumers built so far (volumes, the sprite folder, the display slot), and written
 // back: the file must come back exactly as the blocks hold it.
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/host.h"
+#include "foundation/modes.h"
 #include "foundation/sound.h"
 #include "foundation/sprites.h"
 #include "frontend/preferences.h"
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     apply_volume_levels();
     char folder[32];
     sprite_folder(folder);
+    // With every slot present the choice never ends the game; it follows the options.
+    for (ModeSlot& s : mode_slots) s.present = 1;
+    const int slot = choose_display_slot();
+    const int hardware = prefs_head.hardware_3d ? 1 : 0;
+    const int want = program_state == PS_FRONT_END ? 2 + hardware : (game_options.hi_res ? 2 : 0) + hardware;
+    if (slot != want) __builtin_trap();
 
     if (save_prefs() != 0) __builtin_trap();
     uint8_t back[PREFS_FILE_SIZE];
