@@ -32,10 +32,11 @@ void run_title_screen() {
     uint8_t* px = reinterpret_cast<uint8_t*>(shell_surface_frame.pixels);
     const uint16_t pitch = shell_surface_frame.decode_width;
     const uint16_t rows = shell_surface_frame.decode_height;
-    if (px) draw_panel(0, px, pitch, rows, 170, 120, 470, 300, 0x24);
-    unlock_shell_surface(0);
-    lock_shell_surface(0);
-    draw_frame(320, 210, game_options.team1 < 30 ? game_options.team1 : 0, SET_LOGOS);
+    if (px) draw_panel(0, px, pitch, rows, 200, 150, 440, 310, 0x85);
+    // The player's club's large logo in the middle of the panel.
+    const int team = game_options.team1 < 30 ? game_options.team1 : 0;
+    if (const SpriteImage* logo = sprite_sets[SET_LOGOS].frames ? &sprite_sets[SET_LOGOS].frames[team] : nullptr)
+        draw_frame(320 - logo->width / 2 + logo->hot_x, 230 - logo->height / 2 + logo->hot_y, team, SET_LOGOS);
     unlock_shell_surface(0);
     save_shell_background();
     play_music_track(2);
