@@ -167,7 +167,7 @@ void TranslateEvent(const SDL_Event& e) {
 
 void StopSdl() {
     if (!g_sdl_events && !g_sdl_video) return;
-    sysapi::ForgetSdlObjects();
+    sysapi::ReleaseSdlObjects();
     SDL_Quit();
     g_sdl_events = g_sdl_video = false;
 }
