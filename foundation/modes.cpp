@@ -4,6 +4,7 @@
 
 #include "engine/platform/dv.h"
 #include "engine/render/app_gfx.h"
+#include "engine/render/mode_report.h"
 #include "foundation/decomp.h"
 #include "foundation/display.h"
 #include "foundation/fatal.h"
@@ -134,6 +135,22 @@ void set_video_defaults() {
         game_options.ScreenMode = 1;
     }
     if (!mode_slots[1].present && !mode_slots[3].present) prefs_head.hardware_3d = 0;
+}
+
+void read_mode_report(const char* name) {
+    std::memset(mode_avail_lores, 0, sizeof mode_avail_lores);
+    std::memset(mode_avail_hires, 0, sizeof mode_avail_hires);
+    auto* report = reinterpret_cast<ModeReport*>(decomp_buffer);
+    if (!report) return;
+    mode_report_io(1, name, report, static_cast<uint32_t>(decomp_buffer_size));
+    if (decomp_buffer_size < MODE_REPORT_SIZE) return;
+    for (uint32_t i = 0; i < report->count && i < MODE_REPORT_RECORDS; ++i) offer_report_mode(report->records[i].mode);
+}
+
+void load_video_modes() {
+    for (ModeSlot& s : mode_slots) s.present = 0;
+    read_mode_report("vid.INI");
+    set_video_defaults();
 }
 
 void startup_3d() {

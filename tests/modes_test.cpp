@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/modes.h"
+#include "engine/platform/memory.h"
+#include "foundation/decomp.h"
 #include "foundation/options.h"
+#include "tests/support/io_env.h"
+#include "tests/support/mode_reports.h"
 
 namespace {
 
@@ -224,6 +229,104 @@ TEST_F(Modes, AChosenSlotThatIsAbsentEndsTheGame) {
             testing::ExitedWithCode(255), text)
             << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using modereports::kSurveyed;
+using modereports::WriteReport;
+
+// Reports read as the game reads "vid.INI", through a decompression buffer of a given size.
+class ModeReports : public Modes {
+protected:
+    void SetUp() override {
+        Modes::SetUp();
+        const TagWord mem[] = {0x1000301, 4u << 20, TAG_END};
+        ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
+        path_ = dir_.path() + "/vid.INI";
+        UseBuffer(MODE_REPORT_SIZE + 64 * MODE_REPORT_READ_PER_MODE);
+    }
+    void TearDown() override {
+        decomp_buffer = nullptr;
+        decomp_buffer_size = 0;
+        MEM_ShutDown();
+    }
+    void UseBuffer(size_t size) {
+        buffer_.assign(size, 0xEE);
+        decomp_buffer = buffer_.data();
+        decomp_buffer_size = size;
+    }
+    void Read(const std::vector<ModeRequest>& modes) {
+        ASSERT_TRUE(WriteReport(path_, modes));
+        ReadAgain();
+    }
+    void ReadAgain() {
+        Modes::SetUp();
+        read_mode_report(path_.c_str());
+    }
+    // Each key of a report is its own profile write, each made durable: in memory they are quick.
+    ioenv::TempDir dir_{std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string()};
+    std::string path_;
+    std::vector<uint8_t> buffer_;
+};
+
+TEST_F(ModeReports, ReportsFillTheSlotsAndTheDefaultsFollow) {
+    // Only software modes: the hardware option goes off.
+    Read({modereports::Mode(320, 200), modereports::Mode(640, 400)});
+    prefs_head.hardware_3d = 1;
+    set_video_defaults();
+    EXPECT_EQ(prefs_head.hardware_3d, 0);
+    EXPECT_EQ(mode_slots[0].present + mode_slots[2].present, 2u);
+
+    // No 320-wide mode: high resolution is forced.
+    Read({modereports::Mode(640, 480), modereports::Mode(800, 600, kSurveyed | MF_HW_SW, 0x400000)});
+    game_options.hi_res = 0;
+    game_options.ScreenMode = 2;
+    prefs_head.hardware_3d = 1;
+    set_video_defaults();
+    EXPECT_EQ(game_options.hi_res, 1);
+    EXPECT_EQ(game_options.ScreenMode, 1);
+    EXPECT_EQ(prefs_head.hardware_3d, 1);
+    EXPECT_EQ(mode_slots[3].width, 800u);
+    EXPECT_EQ(mode_avail_hires[0], 1) << "the options screen sees the hardware mode";
+
+    // A missing report reads as no mode.
+    Modes::SetUp();
+    read_mode_report((dir_.path() + "/none.INI").c_str());
+    for (const ModeSlot& s : mode_slots) EXPECT_EQ(s.present, 0u);
+}
+
+TEST_F(ModeReports, HardwareModesNeedTheirTextureMemory) {
+    Read({modereports::Mode(640, 400, kSurveyed | MF_HW_SW, 0x1ec000 - 1)});
+    EXPECT_EQ(mode_slots[3].present, 0u);
+    Read({modereports::Mode(640, 400, kSurveyed | MF_HW_SW, 0x1ec000)});
+    EXPECT_EQ(mode_slots[3].present, 1u);
+}
+
+TEST_F(ModeReports, TheFrontEndTakesSlotTwoWhenTheHardwareSlotIsAbsent) {
+    Read({modereports::Mode(640, 400)});
+    program_state = PS_FRONT_END;
+    prefs_head.hardware_3d = 1;
+    EXPECT_EQ(choose_display_slot(), 2);
+}
+
+TEST_F(ModeReports, ASixtyFourModeReportIsReadWholeAndASmallBufferReadsFewer) {
+    // Only the last mode has both a Z buffer and bilinear filtering, so it ends in the slot.
+    std::vector<ModeRequest> modes;
+    for (int i = 0; i < 63; ++i) modes.push_back(modereports::Mode(640 + i, 400, kSurveyed & ~MF_Z_BUFFER));
+    modes.push_back(modereports::Mode(1024, 768, kSurveyed | MF_BILINEAR_FILTER));
+    Read(modes);
+    EXPECT_EQ(mode_slots[2].width, 1024u);
+
+    UseBuffer(MODE_REPORT_SIZE + 10 * MODE_REPORT_READ_PER_MODE + 131);
+    ReadAgain();
+    EXPECT_EQ(mode_slots[2].width, 640u + 9) << "ten modes fit the buffer; the last of those without Z wins";
+
+    UseBuffer(MODE_REPORT_SIZE - 1);
+    ReadAgain();
+    EXPECT_EQ(mode_slots[2].present, 0u) << "a buffer below the table's size reads no mode";
 }
 
 }  // namespace
