@@ -80,8 +80,8 @@ void alloc_pointer_save() {
         if (const SpriteImage* img = frame_image(SET_SICO, f))
             largest = std::max(largest, size_t{img->width} * img->height * sprite_draw_mode);
     pointer_save = {};
+    // Without a buffer nothing is saved under the pointer.
     pointer_save.pixels = static_cast<uint8_t*>(MEM_Alloc(largest ? largest : 1, 0));
-    if (!pointer_save.pixels) fatal_error("Couldn't malloc mem. for the pointer save buffer.", -1);
 }
 
 void get_frame_origin(int set, int frame, int16_t* x, int16_t* y) {

@@ -125,6 +125,20 @@ TEST_F(Display, TheFadeTableHalvesEachChannelOfTheDisplaysFormat) {
     }
 }
 
+TEST_F(Display, TheMenuPaletteConvertsIntoDisplayPixelsAndAMissingOneIsBlack) {
+    WithDisplay({}, [](const std::string&) {
+        ASSERT_NE(menu_palette16, nullptr);
+        ASSERT_NE(overlay_palette16, nullptr);
+        EXPECT_EQ(menu_palette16[15], 0x7FFF) << "the font colour is white";
+        EXPECT_LT(menu_palette16[1], menu_palette16[15]);
+    });
+    gamedisplay::Options o;
+    o.menu_palette = false;
+    WithDisplay(o, [](const std::string&) {
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(menu_palette16[i], 0) << i;
+    });
+}
+
 TEST_F(Display, FourBitChannelsEndTheGame) {
     EXPECT_EXIT(WithDisplay({}, [](const std::string&) {
                     // The back buffer as a surface of 4-4-4 pixels.

@@ -43,7 +43,8 @@ void WithDisplay(const Options& o, const std::function<void(const std::string&)>
     ioenv::TempDir dir;
     const std::string folder = dir.path() + "/";
     std::filesystem::create_directories(folder + "pal");
-    std::filesystem::copy_file(testenv::BinaryDir() + "/game/pal/mmenu.pal", folder + "pal/mmenu.pal");
+    if (o.menu_palette)
+        std::filesystem::copy_file(testenv::BinaryDir() + "/game/pal/mmenu.pal", folder + "pal/mmenu.pal");
     appenv::WithHostWindow([&] {
         ioenv::Start();
         ioenv::MountHost("PC:", folder.c_str(), 2);

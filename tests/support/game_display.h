@@ -21,6 +21,7 @@ struct Options {
     uint8_t program_state = 10;
     uint8_t full_screen = 1;
     uint8_t hardware = 0;
+    bool menu_palette = true;  // "pal\mmenu.pal" in the folder
 };
 
 // Runs body with the display made (init_video returned 1), then shuts it down.
