@@ -221,10 +221,10 @@ TEST_F(DvTest, ShutDownClosesEveryOpenDatabase) {
     DvDatabase* b = DV_Open("second");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    DlFile* file = a->file;
-    EXPECT_EQ(DL_FindFile(file->base), file);
+    const DlHandle base = a->file->base;
+    EXPECT_EQ(DL_FindFile(base), a->file);
     DV_ShutDown();
-    EXPECT_EQ(DL_FindFile(file->base), nullptr) << "the loaded file was released";
+    EXPECT_EQ(DL_FindFile(base), nullptr) << "the loaded file was released";
     ASSERT_EQ(KvInitialize(), 1);
     a = DV_Open("first");
     ASSERT_NE(a, nullptr) << "nothing is left open to refuse a new open";
