@@ -3,3 +3,8 @@
 uint16_t derby_hitters[4][8];
 uint8_t derby_hitter;
 uint8_t derby_round;
+uint8_t derby_players;
+uint8_t derby_players_remembered;
+uint8_t derby_rounds;
+uint8_t derby_innings;
+uint8_t derby_outs;

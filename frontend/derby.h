@@ -5,3 +5,11 @@
 extern uint16_t derby_hitters[4][8];  // player ids per round row, 0xFFFF empty
 extern uint8_t derby_hitter;          // the hitter now batting within the round's row
 extern uint8_t derby_round;           // rounds completed so far
+
+// The set-up screen's choices: hitters 2..8 (and the count the players choice
+// last stored), rounds 1..3, innings 1..9 a round, outs 1, 3, 5 or 10 a turn.
+extern uint8_t derby_players;
+extern uint8_t derby_players_remembered;
+extern uint8_t derby_rounds;
+extern uint8_t derby_innings;
+extern uint8_t derby_outs;
