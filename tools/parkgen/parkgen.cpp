@@ -166,22 +166,29 @@ Texture Noise(Rgb c, uint32_t seed) {
     return t;
 }
 
-// Rows of spectators: seat colour between rows, people of every colour on them.
+// Rows of spectators: seat colour between rows, people in muted colours on them,
+// two texels a head.
 Texture Crowd(Rgb seats, uint32_t seed) {
     Texture t;
     t.side = 64;
     t.palette.resize(256);
     for (int i = 0; i < 64; i++) {
-        const double k = 0.6 + 0.5 * i / 63.0;
+        const double k = 0.55 + 0.4 * i / 63.0;
         t.palette[static_cast<size_t>(i)] = Pack(seats.r * k, seats.g * k, seats.b * k);
     }
     uint32_t s = 0x5eed;
-    for (size_t i = 64; i < 256; i++)
-        t.palette[i] = Pack(40 + Lcg(s) % 216, 30 + Lcg(s) % 200, 30 + Lcg(s) % 210);
-    for (uint32_t y = 0; y < 64; y++)
-        for (uint32_t x = 0; x < 64; x++) {
-            const bool row = (y % 8) < 5;
-            t.pixels.push_back(static_cast<uint8_t>(row && Lcg(seed) % 10 < 7 ? 64 + Lcg(seed) % 192 : 10 + y % 8 * 6));
+    for (size_t i = 64; i < 256; i++) {
+        // Shirts and faces, pulled towards the seat colour.
+        const double r = 60 + Lcg(s) % 170, g = 50 + Lcg(s) % 150, b = 50 + Lcg(s) % 160;
+        t.palette[i] = Pack((r * 2 + seats.r) / 3, (g * 2 + seats.g) / 3, (b * 2 + seats.b) / 3);
+    }
+    t.pixels.assign(64 * 64, 0);
+    for (uint32_t y = 0; y < 64; y += 2)
+        for (uint32_t x = 0; x < 64; x += 2) {
+            const bool row = (y % 8) < 4;
+            const uint8_t c = static_cast<uint8_t>(row && Lcg(seed) % 10 < 7 ? 64 + Lcg(seed) % 192 : 20 + (y % 8) * 5);
+            for (uint32_t dy = 0; dy < 2; dy++)
+                for (uint32_t dx = 0; dx < 2; dx++) t.pixels[(y + dy) * 64 + x + dx] = c;
         }
     return t;
 }
@@ -499,7 +506,7 @@ private:
         // The skin: an arc 95 feet round the mound between the foul lines, closed at home plate.
         const V3 mound{513, 0, 513};
         std::vector<V3> skin;
-        const double a0 = std::asin(-513.0 / 1140), a1 = kPi - a0;
+        const double a0 = std::asin(-513.0 / 1140), a1 = kPi / 2 - a0;
         for (int i = 0; i <= 24; i++) skin.push_back(mound + V3{1140 * std::cos(a0 + (a1 - a0) * i / 24), 0, 1140 * std::sin(a0 + (a1 - a0) * i / 24)});
         skin.push_back({0, 0, 0});
         Mesh dirt;
@@ -598,8 +605,9 @@ private:
             const V3 a0 = At(a), b0 = At(b), at = At(a, a.height), bt = At(b, b.height);
             walls.Quad(at, bt, b0, a0, in);
             const V3 a1 = a0 + Outward(i) * depth + V3{0, top, 0}, b1 = b0 + Outward((i + 1) % loop_.size()) * depth + V3{0, top, 0};
-            const double len = std::sqrt(Dot(b0 - a0, b0 - a0)) / 240;
-            seats.Quad(a1, b1, bt, at, in + V3{0, 1200, 0}, {0, 0}, {len, 0}, {len, depth / 200}, {0, depth / 200});
+            // One repeat of the crowd every 25 feet along and up the stand.
+            const double len = std::sqrt(Dot(b0 - a0, b0 - a0)) / 300, up = depth / 300;
+            seats.Quad(a1, b1, bt, at, in + V3{0, 1200, 0}, {0, 0}, {len, 0}, {len, up}, {0, up});
             backs.Quad(b1, a1, a1 - V3{0, top, 0}, b1 - V3{0, top, 0}, in * -1);
         }
         // The foul poles stand where the fence meets the foul lines.

@@ -1,0 +1,166 @@
+// The stadium on the software rasterizer: generated parks loaded into the
+// scene and drawn from camera presets, the fills split at the horizon, the
+// layers the options drop, and parts a database lacks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/match_frame.h"
+#include "foundation/modes.h"
+#include "foundation/options.h"
+#include "foundation/projection.h"
+#include "foundation/stadium.h"
+#include "foundation/teams.h"
+#include "onfield/camera.h"
+#include "onfield/walls.h"
+#include "tests/support/io_env.h"
+#include "tests/support/render_frame.h"
+#include "tools/parkgen/parkgen.h"
+#include "tools/toolfiles/toolfiles.h"
+
+namespace {
+
+class Stadium : public RenderFrameTest {
+protected:
+    Stadium() {
+        kWidth = 640;
+        kHeight = 400;
+    }
+    void SetUp() override {
+        RenderFrameTest::SetUp();
+        std::filesystem::create_directories(root_ + "sgmesh");
+        std::filesystem::create_directories(root_ + "BND");
+        gfx_system = sys, gfx_device = device, gfx_view = view, gfx_display_list = list;
+        game_options = GameOptions{};
+        prefs_head = PrefsHead{};
+        game_options.ScreenMode = 1;
+        game_options.clouds = 1;
+        prefs_head.textured_field = prefs_head.track = prefs_head.depth_test = 1;
+        reset_cameras();
+        reset_ballpark_walls();
+    }
+    void TearDown() override {
+        unload_stadium();
+        gfx_system = nullptr, gfx_device = nullptr, gfx_view = nullptr, gfx_display_list = nullptr;
+        game_options = GameOptions{};
+        prefs_head = PrefsHead{};
+        reset_ballpark_walls();
+        RenderFrameTest::TearDown();
+    }
+    // The club park of `team` from its description in data/parks.
+    void WriteClubPark(int team) {
+        std::string text, error;
+        ASSERT_TRUE(toolfiles::ReadText(testenv::SourceDir() + "/data/parks/" + team_asset_prefixes[team] + ".park", text));
+        parkg::ParkDesc d;
+        ASSERT_TRUE(parkg::ParseDesc(text, d, error)) << error;
+        ASSERT_TRUE(parkg::WritePark(d, root_, error)) << error;
+    }
+    void Load(int team) {
+        game_options.park_team = static_cast<int8_t>(team);
+        load_stadium();
+        ASSERT_EQ(stadium_loaded, 1);
+    }
+    void At(int preset) {
+        const CameraView& p = camera_presets[preset];
+        camera_set(p.x, p.y, p.z, p.pitch < 0 ? p.pitch + 360 : p.pitch, 0, p.yaw, 0, p.roll, 0, p.fov, 0);
+        camera_build_view_matrix();
+        camera_apply_projection();
+    }
+    void Look(int16_t pitch, int16_t fov) {
+        camera_set(0, 60, 0, pitch, 0, 45, 0, 0, 0, fov, 0);
+        camera_build_view_matrix();
+        camera_apply_projection();
+    }
+    static bool Near(uint16_t p, const float rgba[4]) {
+        const int r = static_cast<int>(rgba[0] * 255) >> 3, g = static_cast<int>(rgba[1] * 255) >> 3,
+                  b = static_cast<int>(rgba[2] * 255) >> 3;
+        return std::abs(Red(p) - r) <= 1 && std::abs(Green(p) - g) <= 1 && std::abs(Blue(p) - b) <= 1;
+    }
+};
+
+TEST_F(Stadium, TheFillsSplitAtTheHorizon) {
+    // A database of "axis" alone: nothing but the fills is drawn.
+    dvw::Database db(77);
+    dvw::AddGroup(db, dvw::kGroup, "axis");
+    WriteDatabase("sgmesh/" + std::string(team_asset_prefixes[0]), db);
+    WriteClubPark(1);  // walls for park 0 come from another club's profile
+    Write("BND/" + std::string(team_asset_prefixes[0]) + ".BND",
+          ioenv::ReadFile(root_ + "BND/" + team_asset_prefixes[1] + ".BND"));
+    Load(0);
+    for (int i = 0; i < STADIUM_PARTS; i++) EXPECT_EQ(stadium_parts[i], nullptr);
+    const struct {
+        int16_t pitch, fov;
+        int32_t row;
+    } cases[] = {{0, 64, 200}, {0, 40, 208}, {30, 64, 0}, {330, 64, 400}, {10, 64, 100}};
+    for (const auto& c : cases) {
+        Look(c.pitch, c.fov);
+        EXPECT_EQ(horizon_row(), c.row);
+        render_stadium(false);
+        const std::vector<uint16_t> px = Pixels();
+        for (int y : {0, c.row - 1, c.row, 399}) {
+            if (y < 0 || y >= 400) continue;
+            EXPECT_TRUE(Near(px[size_t(y) * 640 + 320], y < c.row ? sky_fill_colour : ground_fill_colour))
+                << "pitch " << c.pitch << " row " << y;
+        }
+    }
+    Look(0, 0);
+    EXPECT_EQ(horizon_row(), 0) << "no field of view";
+}
+
+TEST_F(Stadium, AClubParkDrawsFromTheBattingAndTheCentreFieldViews) {
+    WriteClubPark(0);
+    Load(0);
+    for (int i = 0; i < STADIUM_PARTS; i++) EXPECT_NE(stadium_parts[i], nullptr) << stadium_part_suffixes[i];
+    EXPECT_EQ(stadium_tx3_format.palette_count, 256u);
+    for (int preset : {0, 8}) {
+        At(preset);
+        render_stadium(true);
+        Save("stadium_preset" + std::to_string(preset) + ".ppm");
+        const std::vector<uint16_t> px = Pixels();
+        // Grass below the middle of the screen: green above red and blue.
+        const uint16_t grass = px[size_t(270) * 640 + 320];
+        EXPECT_GT(Green(grass), Red(grass)) << preset;
+        EXPECT_GT(Green(grass), Blue(grass)) << preset;
+        EXPECT_EQ(sprite_projector.view, view) << "the projector follows each draw";
+    }
+}
+
+TEST_F(Stadium, OptionsDropTheTexturedGround) {
+    WriteClubPark(0);
+    Load(0);
+    At(8);
+    prefs_head.textured_field = 0;
+    prefs_head.track = 0;
+    game_options.clouds = 0;
+    render_stadium(false);
+    const std::vector<uint16_t> plain = Pixels();
+    // Mid-field shows the ground fill: only lines, boxes, stands and board are drawn.
+    EXPECT_TRUE(Near(plain[size_t(330) * 640 + 500], ground_fill_colour));
+    prefs_head.textured_field = 1;
+    render_stadium(false);
+    EXPECT_FALSE(Near(Pixels()[size_t(330) * 640 + 500], ground_fill_colour));
+}
+
+TEST_F(Stadium, APrefixWithoutADatabaseOrAxisEndsTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteClubPark(1);
+    game_options.park_team = 1;
+    Write("sgmesh/" + std::string(team_asset_prefixes[1]) + ".dv", {1, 2, 3});
+    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "stadium _AxisDbHandle was NULL!");
+    dvw::Database db(78);
+    dvw::AddGroup(db, dvw::kGroup, "not axis");
+    WriteDatabase("sgmesh/" + std::string(team_asset_prefixes[1]), db);
+    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "Axis root was NULL!");
+}
+
+TEST_F(Stadium, ADamagedParkIndexLoadsPark12) {
+    WriteClubPark(12);
+    game_options.park_team = 99;
+    load_stadium();
+    EXPECT_EQ(stadium_loaded, 1);
+    EXPECT_EQ(game_options.park_team, 12);
+    EXPECT_NE(DV_FindByName(_AxisDbHandle, (std::string(team_asset_prefixes[12]) + "_dv").c_str(), 1), nullptr);
+}
+
+}  // namespace
