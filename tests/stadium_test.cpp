@@ -3,9 +3,11 @@
 // layers the options drop, and parts a database lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/flm.h"
 #include "foundation/match_frame.h"
 #include "foundation/modes.h"
 #include "foundation/options.h"
@@ -161,6 +163,91 @@ TEST_F(Stadium, ADamagedParkIndexLoadsPark12) {
     EXPECT_EQ(stadium_loaded, 1);
     EXPECT_EQ(game_options.park_team, 12);
     EXPECT_NE(DV_FindByName(_AxisDbHandle, (std::string(team_asset_prefixes[12]) + "_dv").c_str(), 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::vector<int>> Plan(bool detail, int16_t x, int16_t z, int16_t yaw) {
+    StadiumPass passes[STADIUM_MAX_PASSES];
+    const int n = plan_stadium_passes(detail, x, z, yaw, passes);
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < n; i++) out.emplace_back(passes[i].parts, passes[i].parts + passes[i].count);
+    return out;
+}
+
+struct PlanOptions {
+    PlanOptions(bool clouds, bool field, bool track) {
+        game_options = GameOptions{};
+        prefs_head = PrefsHead{};
+        game_options.clouds = clouds;
+        prefs_head.textured_field = field;
+        prefs_head.track = track;
+        show_fence = 0, show_stands_left = show_stands_right = 1;
+        video_board_active = 0;
+    }
+    ~PlanOptions() {
+        game_options = GameOptions{};
+        prefs_head = PrefsHead{};
+        video_board_active = 0;
+    }
+};
+
+TEST(StadiumPlan, GroundLayersInOrderThenTheStandsAndBoardWithZ) {
+    PlanOptions o(true, true, true);
+    prefs_head.depth_test = 1;
+    StadiumPass p[STADIUM_MAX_PASSES];
+    const int n = plan_stadium_passes(false, -175, -175, 45, p);
+    const std::vector<std::vector<int>> want = {{PART_SKY}, {PART_FIELD}, {PART_TRACK}, {PART_LINES}, {PART_BOXES},
+        {PART_HOME_STAND, PART_LEFT_STAND, PART_RIGHT_STAND, PART_BOARD, PART_AXIS_MARKER}};
+    EXPECT_EQ(Plan(false, -175, -175, 45), want);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(p[0].clear, RMODE_ZBUFFER) << "the ground is drawn without Z";
+    EXPECT_EQ(p[5].set, RMODE_ZBUFFER);
+    prefs_head.depth_test = 0;
+    plan_stadium_passes(false, -175, -175, 45, p);
+    EXPECT_EQ(p[5].set, 0u) << "Z stays off without the depth option";
+}
+
+TEST(StadiumPlan, OptionsDropLayersUnlessTheDetailFlagIsSet) {
+    PlanOptions o(false, false, false);
+    const std::vector<std::vector<int>> plain = {{PART_LINES}, {PART_BOXES},
+        {PART_HOME_STAND, PART_LEFT_STAND, PART_RIGHT_STAND, PART_BOARD, PART_AXIS_MARKER}};
+    EXPECT_EQ(Plan(false, -175, -175, 45), plain);
+    StadiumPass p[STADIUM_MAX_PASSES];
+    const int n = plan_stadium_passes(true, -175, -175, 45, p);
+    ASSERT_EQ(n, 7);
+    EXPECT_EQ(Plan(true, -175, -175, 45)[5], std::vector<int>{PART_LINES}) << "the lines again";
+    EXPECT_EQ(p[5].set, RMODE_WIREFRAME);
+    EXPECT_EQ(p[6].clear, RMODE_WIREFRAME);
+    EXPECT_EQ(Plan(true, -175, -175, 45)[0], std::vector<int>{PART_SKY});
+}
+
+TEST(StadiumPlan, TheHomeStandIsHiddenFromTheOutfieldLookingOut) {
+    PlanOptions o(true, true, true);
+    auto has_home = [](int16_t x, int16_t z, int16_t yaw) {
+        const std::vector<int> last = Plan(false, x, z, yaw).back();
+        return std::find(last.begin(), last.end(), PART_HOME_STAND) != last.end();
+    };
+    EXPECT_TRUE(has_home(300, 300, 24));
+    EXPECT_FALSE(has_home(300, 300, 25));
+    EXPECT_FALSE(has_home(300, 300, 70));
+    EXPECT_TRUE(has_home(300, 300, 71));
+    EXPECT_TRUE(has_home(299, 300, 45));
+    EXPECT_TRUE(has_home(300, 299, 45));
+}
+
+TEST(StadiumPlan, TheBoardSequenceShowsBothStandsAndNoFence) {
+    PlanOptions o(true, true, true);
+    show_stands_left = show_stands_right = 0;
+    show_fence = 1;  // as the camera code never sets it
+    std::vector<int> last = Plan(false, 2000, 3700, 200).back();
+    EXPECT_EQ(last, (std::vector<int>{PART_HOME_STAND, PART_FENCE, PART_BOARD, PART_AXIS_MARKER}));
+    video_board_active = 1;
+    last = Plan(false, 2000, 3700, 200).back();
+    EXPECT_EQ(last, (std::vector<int>{PART_HOME_STAND, PART_LEFT_STAND, PART_RIGHT_STAND, PART_BOARD, PART_AXIS_MARKER}));
+    show_fence = 0;
 }
 
 }  // namespace
