@@ -13,37 +13,23 @@
 #include "foundation/projection.h"
 #include "onfield/actors.h"
 #include "onfield/camera.h"
-#include "tests/support/render_frame.h"
+#include "tests/support/match_scene.h"
 
 namespace {
 
-class Projection : public RenderFrameTest {
+class Projection : public MatchSceneTest {
 protected:
-    Projection() {
-        kWidth = 640;
-        kHeight = 400;
-    }
     void SetUp() override {
-        RenderFrameTest::SetUp();
-        gfx_system = sys, gfx_device = device, gfx_view = view, gfx_display_list = list;
-        game_options = GameOptions{};
-        reset_cameras();
+        MatchSceneTest::SetUp();
         Camera(0, 100, 0, 0, 0, 60);
     }
     void TearDown() override {
-        gfx_system = nullptr, gfx_device = nullptr, gfx_view = nullptr, gfx_display_list = nullptr;
         sprite_projector = Projector{};
-        shell_surface_frame = SpriteImage{};
-        display_size = {0, 0};
-        menu_palette16 = nullptr;
-        game_options = GameOptions{};
-        RenderFrameTest::TearDown();
+        MatchSceneTest::TearDown();
     }
     // The drawn camera at (x, y, z) looking along yaw (0 towards +z).
     void Camera(int16_t x, int16_t y, int16_t z, int16_t pitch, int16_t yaw, int16_t fov, int16_t roll = 0) {
         camera_set(x, y, z, pitch, 0, yaw, 0, roll, 0, fov, 0);
-        camera_build_view_matrix();
-        camera_apply_projection();
         projector_update(view);
     }
     // The float screen point of a world point.
@@ -138,12 +124,8 @@ TEST_F(Projection, SpritesAreInViewOnlyBetweenTheNearAndTheFarPlane) {
 
 TEST_F(Projection, MarkerTrianglesStopAtTheScreensEdgesAndSkipCornersBehindTheCamera) {
     std::vector<uint16_t> screen(640 * 400, 0);
-    std::vector<uint16_t> palette(256, 0);
-    palette[121] = 0x1234;
-    menu_palette16 = palette.data();
-    display_size = {640, 400};
-    shell_surface_frame.width = 640, shell_surface_frame.height = 400;
-    shell_surface_frame.decode_width = 640, shell_surface_frame.decode_height = 400;
+    palette_[121] = 0x1234;
+    shell_surface_frame.decode_width = 640;
     shell_surface_frame.pixels = reinterpret_cast<uint8_t*>(screen.data());
     Camera(0, 100, 0, 20, 0, 60);  // looking down at the ground ahead
     auto drawn = [&] {

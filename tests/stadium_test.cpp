@@ -17,62 +17,16 @@
 #include "onfield/camera.h"
 #include "onfield/walls.h"
 #include "tests/support/io_env.h"
-#include "tests/support/render_frame.h"
-#include "tools/parkgen/parkgen.h"
-#include "tools/toolfiles/toolfiles.h"
+#include "tests/support/match_scene.h"
 
 namespace {
 
-class Stadium : public RenderFrameTest {
+class Stadium : public MatchSceneTest {
 protected:
-    Stadium() {
-        kWidth = 640;
-        kHeight = 400;
-    }
-    void SetUp() override {
-        RenderFrameTest::SetUp();
-        std::filesystem::create_directories(root_ + "sgmesh");
-        std::filesystem::create_directories(root_ + "BND");
-        gfx_system = sys, gfx_device = device, gfx_view = view, gfx_display_list = list;
-        game_options = GameOptions{};
-        prefs_head = PrefsHead{};
-        game_options.ScreenMode = 1;
-        game_options.clouds = 1;
-        prefs_head.textured_field = prefs_head.track = prefs_head.depth_test = 1;
-        reset_cameras();
-        reset_ballpark_walls();
-    }
-    void TearDown() override {
-        unload_stadium();
-        gfx_system = nullptr, gfx_device = nullptr, gfx_view = nullptr, gfx_display_list = nullptr;
-        game_options = GameOptions{};
-        prefs_head = PrefsHead{};
-        reset_ballpark_walls();
-        RenderFrameTest::TearDown();
-    }
-    // The club park of `team` from its description in data/parks.
-    void WriteClubPark(int team) {
-        std::string text, error;
-        ASSERT_TRUE(toolfiles::ReadText(testenv::SourceDir() + "/data/parks/" + team_asset_prefixes[team] + ".park", text));
-        parkg::ParkDesc d;
-        ASSERT_TRUE(parkg::ParseDesc(text, d, error)) << error;
-        ASSERT_TRUE(parkg::WritePark(d, root_, error)) << error;
-    }
-    void Load(int team) {
-        game_options.park_team = static_cast<int8_t>(team);
-        load_stadium();
-        ASSERT_EQ(stadium_loaded, 1);
-    }
-    void At(int preset) {
-        const CameraView& p = camera_presets[preset];
-        camera_set(p.x, p.y, p.z, p.pitch < 0 ? p.pitch + 360 : p.pitch, 0, p.yaw, 0, p.roll, 0, p.fov, 0);
-        camera_build_view_matrix();
-        camera_apply_projection();
-    }
+    void Load(int team) { LoadPark(team); }
+    void At(int preset) { AtPreset(preset); }
     void Look(int16_t pitch, int16_t fov) {
         camera_set(0, 60, 0, pitch, 0, 45, 0, 0, 0, fov, 0);
-        camera_build_view_matrix();
-        camera_apply_projection();
     }
     static bool Near(uint16_t p, const float rgba[4]) {
         const int r = static_cast<int>(rgba[0] * 255) >> 3, g = static_cast<int>(rgba[1] * 255) >> 3,
