@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/board_spots.h"
 #include "foundation/flm.h"
 #include "foundation/match_frame.h"
 #include "foundation/modes.h"
@@ -79,6 +80,28 @@ TEST_F(Stadium, AClubParkDrawsFromTheBattingAndTheCentreFieldViews) {
         EXPECT_GT(Green(grass), Red(grass)) << preset;
         EXPECT_GT(Green(grass), Blue(grass)) << preset;
         EXPECT_EQ(sprite_projector.view, view) << "the projector follows each draw";
+    }
+}
+
+TEST_F(Stadium, EveryClubParkLoadsAndDrawsItsBoardInTheBoardView) {
+    for (int team = 0; team < CLUB_PARKS; team++) {
+        SCOPED_TRACE(team_asset_prefixes[team]);
+        WriteClubPark(team);
+        Load(team);
+        At(0);
+        render_stadium(true);
+        Save(std::string("park_") + team_asset_prefixes[team] + ".ppm");
+        const uint16_t grass = Pixels()[size_t(270) * 640 + 320];
+        EXPECT_GT(Green(grass), Red(grass));
+        // From the board's camera spot the board fills the middle of the view.
+        const BoardCameraSpot& s = board_camera_spots[team];
+        camera_set(s.x, s.y, s.z, s.pitch, 0, s.yaw, 0, s.roll, 0, BOARD_VIEW_FOV, 0);
+        render_stadium(false);
+        Save(std::string("board_") + team_asset_prefixes[team] + ".ppm");
+        const std::vector<uint16_t> px = Pixels();
+        EXPECT_FALSE(Near(px[size_t(200) * 640 + 320], sky_fill_colour));
+        EXPECT_FALSE(Near(px[size_t(200) * 640 + 320], ground_fill_colour));
+        unload_stadium();
     }
 }
 

@@ -404,8 +404,8 @@ bool PlaceBoard(const std::vector<WallPoint>& loop, const BoardCameraSpot& spot,
     const double yaw = Rad(spot.yaw), pitch = Rad(spot.pitch > 180 ? spot.pitch - 360 : spot.pitch);
     const V3 dir{std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
     const V3 eye{double(spot.x), double(spot.y), double(spot.z)};
-    // Just beyond where the camera's line of sight leaves the park, or 3000 inches
-    // off when it never crosses the field.
+    // 3000 inches off when it never crosses the field. Stands have no backs, so
+    // a camera outside the park sees the board through them.
     double at = 3000;
     bool was_inside = false;
     for (double dist = 0; dist < 20000; dist += 30) {
@@ -592,10 +592,10 @@ private:
         return Unit(n);
     }
 
-    // The walls of one side and the stands behind them: the wall's face, the
-    // seats rising from its top and the back of the stand.
+    // The walls of one side and the stands behind them: the wall's face and the
+    // seats rising from its top; seen only from inside the park.
     void Stands(int32_t part, Side side) {
-        Mesh walls, seats, backs;
+        Mesh walls, seats;
         const bool home = side == Side::kHome;
         const double depth = home ? d_.grand_depth : d_.stand_depth, top = home ? d_.grand_top : d_.stand_top;
         for (size_t i = 0; i < loop_.size(); i++) {
@@ -608,7 +608,6 @@ private:
             // One repeat of the crowd every 25 feet along and up the stand.
             const double len = std::sqrt(Dot(b0 - a0, b0 - a0)) / 300, up = depth / 300;
             seats.Quad(a1, b1, bt, at, in + V3{0, 1200, 0}, {0, 0}, {len, 0}, {len, up}, {0, up});
-            backs.Quad(b1, a1, a1 - V3{0, top, 0}, b1 - V3{0, top, 0}, in * -1);
         }
         // The foul poles stand where the fence meets the foul lines.
         Mesh poles;
@@ -622,8 +621,6 @@ private:
         AddStateGroup(db_, part, Flat(d_.wall, 0.7), nullptr, walls);
         const Texture t = Crowd(d_.seats, Seed());
         AddStateGroup(db_, part, Flat({255, 255, 255}, 0.8), &t, seats);
-        const Rgb dark{static_cast<uint8_t>(d_.wall.r / 2), static_cast<uint8_t>(d_.wall.g / 2), static_cast<uint8_t>(d_.wall.b / 2)};
-        AddStateGroup(db_, part, Flat(dark, 0.7), nullptr, backs);
         AddStateGroup(db_, part, Flat({240, 210, 40}, 0.95), nullptr, poles);
     }
 
