@@ -16,7 +16,7 @@
 #include "engine/platform/tasks.h"
 #include "engine/render/image_buffer.h"
 #include "engine/render/view.h"
-#include "foundation/actor_pass.h"
+#include "foundation/actor_draw.h"
 #include "foundation/blit.h"
 #include "foundation/display.h"
 #include "foundation/modes.h"

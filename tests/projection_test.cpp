@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/render/view.h"
-#include "foundation/actor_pass.h"
+#include "foundation/actor_draw.h"
 #include "foundation/display.h"
 #include "foundation/modes.h"
 #include "foundation/options.h"
