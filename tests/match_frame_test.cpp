@@ -19,7 +19,10 @@
 #include "foundation/stadium.h"
 #include "foundation/teams.h"
 #include "match/game_frame.h"
+#include "frontend/surfaces.h"
 #include "onfield/actors.h"
+#include "onfield/play_flow.h"
+#include "foundation/actor_pass.h"
 #include "onfield/camera.h"
 #include "onfield/walls.h"
 #include "tests/support/game_display.h"
@@ -138,6 +141,60 @@ TEST(MatchFrame, TheBoardSequenceTurnsToTheBoardPlaysAndComesBack) {
         EXPECT_GE(timeGetTime() - start, 2 * 66u) << "two animation frames at 15 a second";
         decomp_buffer = nullptr;
         decomp_buffer_size = 0;
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatchFrame, AParkWithoutItsBoardSkipsTheBoardsNodeStepsAndStillPlays) {
+    gamedisplay::Options o;
+    o.program_state = PS_HUMAN_BATS;
+    gamedisplay::WithDisplay(o, [](const std::string& folder) {
+        prefs_head.hardware_3d = 1;  // the board's live picture in every camera frame
+        ASSERT_EQ(DL_SetUp(nullptr), ENG_OK);
+        ASSERT_EQ(DL_BuildTypeTable(), ENG_OK);
+        WriteClubPark(folder, 5);
+        // Park 5's database holds its parts but no board, board image or board format.
+        dvw::Database db(905);
+        dvw::AddGroup(db, dvw::kGroup, "axis");
+        dvw::AddGroup(db, dvw::kGroup, std::string(team_asset_prefixes[5]) + "_sta");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(db.Build(bytes, error)) << error;
+        ASSERT_TRUE(toolfiles::WriteWhole(folder + "sgmesh/" + team_asset_prefixes[5] + ".dv", bytes));
+        std::filesystem::create_directories(folder + "flics");
+        flmw::Picture a;
+        a.Fill(flmw::Colour(flmw::kGreen, 9));
+        ASSERT_TRUE(flmw::Encode({a}, bytes, error)) << error;
+        ASSERT_TRUE(toolfiles::WriteWhole(folder + "flics/dv_b.flm", bytes));
+        std::vector<uint8_t> scratch(8192);
+        decomp_buffer = scratch.data();
+        decomp_buffer_size = scratch.size();
+        reset_cameras();
+        reset_ballpark_walls();
+        reset_actors();
+        game_options.park_team = 5;
+        game_options.ScreenMode = 1;
+        board_situation = 3;
+        init_3d(-175, 36, -175, 358, 0, 45, 0, 0, 0, 40);
+        EXPECT_EQ(stadium_parts[PART_BOARD], nullptr);
+        EXPECT_EQ(stadium_tx3_format.entries, nullptr);
+        redraw_all = 1;
+        lock_shell_surface(SHELL_BACK);
+        update_video_board();  // nothing to show the picture on
+        unlock_shell_surface(SHELL_BACK);
+        start_video_board_animation(next_video_board_animation());
+        EXPECT_EQ(board_pixels[0], flmw::Colour(flmw::kGreen, 9)) << "the animation still runs";
+        EXPECT_EQ(video_board_active, 0);
+        board_situation = 0;
+        decomp_buffer = nullptr;
+        decomp_buffer_size = 0;
+        close_3d_scene();
+        DL_ShutDown();
+        game_options = GameOptions{};
+        prefs_head = PrefsHead{};
     });
 }
 

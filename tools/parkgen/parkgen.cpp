@@ -180,7 +180,7 @@ Texture Crowd(Rgb seats, uint32_t seed) {
     for (size_t i = 64; i < 256; i++) {
         // Shirts and faces, pulled towards the seat colour.
         const double r = 60 + Lcg(s) % 170, g = 50 + Lcg(s) % 150, b = 50 + Lcg(s) % 160;
-        t.palette[i] = Pack((r * 2 + seats.r) / 3, (g * 2 + seats.g) / 3, (b * 2 + seats.b) / 3);
+        t.palette[i] = Pack((r + seats.r) / 2, (g + seats.g) / 2, (b + seats.b) / 2);
     }
     t.pixels.assign(64 * 64, 0);
     for (uint32_t y = 0; y < 64; y += 2)
