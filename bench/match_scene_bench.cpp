@@ -2,20 +2,12 @@
 // through render_stadium at 640 x 400 x 16 (fills, the ground layers, the
 // stands and board with Z), and the actor pass over 40 player sprites.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/platform/dl.h"
-#include "engine/platform/dv.h"
-#include "engine/platform/hostfile.h"
-#include "engine/platform/io.h"
-#include "engine/platform/memory.h"
-#include "engine/platform/tasks.h"
+#include "bench/support/scene_env.h"
 #include "engine/render/image_buffer.h"
-#include "engine/render/view.h"
 #include "foundation/actor_draw.h"
 #include "foundation/blit.h"
 #include "foundation/display.h"
@@ -30,47 +22,19 @@
 
 namespace {
 
-struct MatchScene {
-    std::string root;
-    HWND window = nullptr;
-    K3dView* view = nullptr;
-    bool ok = false;
+struct MatchScene : SceneEnvironment {
     std::vector<uint16_t> palette = std::vector<uint16_t>(256);
 
     MatchScene() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        const TagWord mem[] = {0x1000301, 64u << 20, TAG_END};
-        if (MEM_SetUp(mem) != ENG_OK || TSK_SetUp() != ENG_OK || IO_SetUp(nullptr) != ENG_OK) return;
-        char tmpl[] = "/tmp/qmsceneXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        root = std::string(tmpl) + "/";
-        IoDriverInstance* inst = IO_InstallDriver(AIO_Driver);
-        const TagWord mount[] = {AIO_TAG_ROOT, TAG_Ptr(root.c_str()), TAG_END};
-        if (!inst || IO_CreateDevice("PC:", nullptr) != ENG_OK || IO_Mount("PC:", inst, mount) != ENG_OK ||
-            IO_SetPriority("PC:", 2) != ENG_OK || DL_SetUp(nullptr) != ENG_OK || DL_BuildTypeTable() != ENG_OK ||
-            KvInitialize() != 1)
-            return;
         std::string text, error;
         parkg::ParkDesc desc;
-        if (!toolfiles::ReadText(QM_SOURCE_DIR "/data/parks/ASHG.park", text) || !parkg::ParseDesc(text, desc, error) ||
-            !parkg::WritePark(desc, root, error))
+        if (!files || !toolfiles::ReadText(QM_SOURCE_DIR "/data/parks/ASHG.park", text) ||
+            !parkg::ParseDesc(text, desc, error) || !parkg::WritePark(desc, root, error) ||
+            !OpenDevice("MatchSceneBench") || DX_ImageBufferFromDevice(&gfx_back, device, DX_IMAGE_BACK) != 1) {
+            ok = false;
             return;
-
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "MatchSceneBench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "MatchSceneBench", "scene", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr, nullptr,
-                                 nullptr);
-        ShowWindow(window, SW_SHOW);
-        const TagWord system_tags[] = {DXTAG_CREATION_FLAGS, CF_HARDWARE, TAG_END};
-        const TagWord device_tags[] = {DXTAG_CREATION_FLAGS, CF_HARDWARE | CF_FULL_SCREEN, DVTAG_WINDOW,
-                                       TAG_Ptr(window), DVTAG_SIZE, 640, 400, DVTAG_DEPTH, 16, TAG_END};
-        if (IK3d_SystemCreate(&gfx_system, system_tags) || IK3d_DeviceCreate(&gfx_device, gfx_system, 0, device_tags) ||
-            IK3d_ViewCreateWhole(&gfx_view, gfx_device, nullptr) ||
-            IK3d_DisplayListCreate(&gfx_display_list, gfx_system, nullptr) ||
-            DX_ImageBufferFromDevice(&gfx_back, gfx_device, DX_IMAGE_BACK) != 1)
-            return;
+        }
+        gfx_system = system, gfx_device = device, gfx_view = view, gfx_display_list = list;
         display_size = {640, 400};
         shell_surface_frame.width = 640, shell_surface_frame.height = 400;
         shell_surface_frame.decode_width = static_cast<uint16_t>(gfx_back->desc.lPitch / 2);
@@ -91,17 +55,7 @@ struct MatchScene {
     ~MatchScene() {
         unload_stadium();
         DX_ImageBufferDestroy(&gfx_back);
-        if (gfx_display_list) IK3d_DisplayListDelete(gfx_display_list);
-        if (gfx_view) IK3d_ViewDelete(gfx_view);
-        if (gfx_device) IK3d_DeviceDelete(gfx_device);
-        if (gfx_system) IK3d_SystemRelease(gfx_system);
         gfx_system = nullptr, gfx_device = nullptr, gfx_view = nullptr, gfx_display_list = nullptr;
-        if (window) DestroyWindow(window);
-        DV_ShutDown();
-        DL_ShutDown();
-        IO_ShutDown();
-        MEM_ShutDown();
-        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
     }
 };
 

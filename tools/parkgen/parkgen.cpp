@@ -317,27 +317,24 @@ bool ParseDesc(const std::string& text, ParkDesc& out, std::string& error) {
     return true;
 }
 
-double FenceDistance(const ParkDesc& d, double b) {
+namespace {
+
+// A fence value linear by bearing between the description's points.
+double AlongFence(const ParkDesc& d, double b, double FencePoint::*value) {
     const std::vector<FencePoint>& f = d.fence;
-    if (b <= f.front().bearing) return f.front().distance;
+    if (b <= f.front().bearing) return f.front().*value;
     for (size_t i = 1; i < f.size(); i++)
         if (b <= f[i].bearing) {
             const double t = (b - f[i - 1].bearing) / (f[i].bearing - f[i - 1].bearing);
-            return f[i - 1].distance + (f[i].distance - f[i - 1].distance) * t;
+            return f[i - 1].*value + (f[i].*value - f[i - 1].*value) * t;
         }
-    return f.back().distance;
+    return f.back().*value;
 }
 
-double FenceHeight(const ParkDesc& d, double b) {
-    const std::vector<FencePoint>& f = d.fence;
-    if (b <= f.front().bearing) return f.front().height;
-    for (size_t i = 1; i < f.size(); i++)
-        if (b <= f[i].bearing) {
-            const double t = (b - f[i - 1].bearing) / (f[i].bearing - f[i - 1].bearing);
-            return f[i - 1].height + (f[i].height - f[i - 1].height) * t;
-        }
-    return f.back().height;
-}
+}  // namespace
+
+double FenceDistance(const ParkDesc& d, double b) { return AlongFence(d, b, &FencePoint::distance); }
+double FenceHeight(const ParkDesc& d, double b) { return AlongFence(d, b, &FencePoint::height); }
 
 bool WallLoop(const ParkDesc& d, std::vector<WallPoint>& loop, std::string& error) {
     loop.clear();
