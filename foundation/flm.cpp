@@ -218,9 +218,9 @@ void start_video_board_animation(const char* path) {
     video_board_active = 1;
     camera_save();
     for (Actor* marker : marker_slots) hide_actor(marker);
-    if (Actor* a = *actor_role(22)->global) hide_actor(a);
+    hide_actor(diamond_actor);  // role 22
     hide_all_banners();
-    if (Actor* a = *actor_role(44)->global) hide_actor(a);
+    hide_actor(distance_panel_actor);  // role 44
 
     const BoardCameraSpot& s = board_camera_spots[park_index(game_options.park_team)];
     camera_move_towards(s.x, s.y, s.z, s.pitch, s.yaw, s.roll, BOARD_VIEW_FOV, 30, 0, 120, 90, 2, 120, 90, 0, 0);
