@@ -121,18 +121,6 @@ TEST_F(Stadium, OptionsDropTheTexturedGround) {
     EXPECT_FALSE(Near(Pixels()[size_t(330) * 640 + 500], ground_fill_colour));
 }
 
-TEST_F(Stadium, APrefixWithoutADatabaseOrAxisEndsTheGame) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    WriteClubPark(1);
-    game_options.park_team = 1;
-    Write("sgmesh/" + std::string(team_asset_prefixes[1]) + ".dv", {1, 2, 3});
-    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "stadium _AxisDbHandle was NULL!");
-    dvw::Database db(78);
-    dvw::AddGroup(db, dvw::kGroup, "not axis");
-    WriteDatabase("sgmesh/" + std::string(team_asset_prefixes[1]), db);
-    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "Axis root was NULL!");
-}
-
 TEST_F(Stadium, ADamagedParkIndexLoadsPark12) {
     WriteClubPark(12);
     game_options.park_team = 99;
@@ -225,6 +213,44 @@ TEST(StadiumPlan, TheBoardSequenceShowsBothStandsAndNoFence) {
     last = Plan(false, 2000, 3700, 200).back();
     EXPECT_EQ(last, (std::vector<int>{PART_HOME_STAND, PART_LEFT_STAND, PART_RIGHT_STAND, PART_BOARD, PART_AXIS_MARKER}));
     show_fence = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a device: the child the death test leaves holds nothing the leak check would see.
+class StadiumFiles : public DataFileTest {
+protected:
+    void SetUp() override {
+        DataFileTest::SetUp();
+        ASSERT_EQ(KvInitialize(), 1);
+        std::filesystem::create_directories(root_ + "sgmesh");
+        std::filesystem::create_directories(root_ + "BND");
+        reset_ballpark_walls();
+    }
+    void TearDown() override {
+        DV_ShutDown();
+        game_options = GameOptions{};
+        reset_ballpark_walls();
+        DataFileTest::TearDown();
+    }
+};
+
+TEST_F(StadiumFiles, APrefixWithoutADatabaseOrAxisEndsTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string text, error;
+    ASSERT_TRUE(toolfiles::ReadText(testenv::SourceDir() + "/data/parks/" + team_asset_prefixes[1] + ".park", text));
+    parkg::ParkDesc d;
+    ASSERT_TRUE(parkg::ParseDesc(text, d, error)) << error;
+    ASSERT_TRUE(parkg::WritePark(d, root_, error)) << error;
+    game_options.park_team = 1;
+    Write("sgmesh/" + std::string(team_asset_prefixes[1]) + ".dv", {1, 2, 3});
+    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "stadium _AxisDbHandle was NULL!");
+    dvw::Database db(78);
+    dvw::AddGroup(db, dvw::kGroup, "not axis");
+    WriteDatabase("sgmesh/" + std::string(team_asset_prefixes[1]), db);
+    EXPECT_EXIT(load_stadium(), ::testing::ExitedWithCode(255), "Axis root was NULL!");
 }
 
 }  // namespace
