@@ -80,10 +80,10 @@ void AddPlayers() {
         uint8_t set;
     };
     const Spot spots[] = {{ROLE_CATCHER, -72, -72, SET_OFLDA},       {ROLE_PITCHER, 513, 513, SET_OFLDA},
-                          {ROLE_FIRST_BASE, 1044, 180, SET_OFLDB},   {4, 820, 1180, SET_OFLDB},
-                          {5, 1180, 820, SET_OFLDC},                 {6, 180, 1044, SET_OFLDC},
-                          {7, 2700, 1000, SET_OFLDD},                {8, 2300, 2300, SET_OFLDD},
-                          {ROLE_LEFT_FIELD, 1000, 2700, SET_OFLDA},  {ROLE_UMPIRE_HOME, -120, -120, SET_DUMPA},
+                          {ROLE_FIRST_BASE, 1044, 180, SET_OFLDA},   {4, 820, 1180, SET_OFLDA},
+                          {5, 1180, 820, SET_OFLDA},                 {6, 180, 1044, SET_OFLDA},
+                          {7, 2700, 1000, SET_OFLDA},                {8, 2300, 2300, SET_OFLDA},
+                          {ROLE_LEFT_FIELD, 1000, 2700, SET_OFLDA},  {ROLE_UMPIRE_HOME + 1, 1150, -150, SET_DUMPA},
                           {ROLE_RUNNER, 1000, 60, SET_DRNRA}};
     for (const Spot& s : spots) {
         Actor* a = add_actor(s.role, 1, nullptr);
@@ -136,18 +136,29 @@ void AppExitHook() { app_exit_hook(); }
 
 int AppMain(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
-    init_system();
-    setup_sprite_tables();
-    decomp_buffer_size = largest_sprite_frame();
-    decomp_buffer = static_cast<uint8_t*>(MEM_Alloc(decomp_buffer_size, 0));
-    if (!decomp_buffer) fatal_error("No memory for decomp buffer!", -1);
-    DisplaySlot();
+    game_options.hi_res = 1;
+    // The game's own start-up with the mode report modeprobe wrote; without one,
+    // the same steps on a 640 x 400 window.
+    if (std::FILE* report = std::fopen("vid.INI", "r")) {
+        std::fclose(report);
+        init_scrn();
+    } else {
+        std::fprintf(stderr, "parkview: no vid.INI here, so a 640 x 400 window\n");
+        init_system();
+        setup_sprite_tables();
+        decomp_buffer_size = largest_sprite_frame();
+        decomp_buffer = static_cast<uint8_t*>(MEM_Alloc(decomp_buffer_size, 0));
+        if (!decomp_buffer) fatal_error("No memory for decomp buffer!", -1);
+        DisplaySlot();
+        startup_3d();
+    }
+    // A high-resolution match with every stadium layer.
     game_options.hi_res = 1;
     game_options.ScreenMode = 1;
     game_options.clouds = 1;
+    game_options.camera_speed = 0;
     prefs_head.textured_field = prefs_head.track = prefs_head.depth_test = 1;
     program_state = PS_HUMAN_BATS;
-    startup_3d();
 
     alloc_work_buffers();
     load_match_base_sprites();
