@@ -22,7 +22,7 @@
 #include "frontend/surfaces.h"
 #include "onfield/actors.h"
 #include "onfield/play_flow.h"
-#include "foundation/actor_pass.h"
+#include "foundation/actor_draw.h"
 #include "onfield/camera.h"
 #include "onfield/walls.h"
 #include "tests/support/game_display.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/render/image_buffer.h"
-#include "foundation/actor_pass.h"
+#include "foundation/actor_draw.h"
 #include "foundation/blit.h"
 #include "foundation/board_spots.h"
 #include "foundation/decomp.h"
