@@ -106,8 +106,8 @@ MarkerShape step_marker(Actor* marker) {
 
 SpritePlacement place_on_screen(const Actor* actor, const SpriteImage* frame) {
     const ActorRender* r = actor->render;
-    int32_t x0 = static_cast<int32_t>(r->screen_x0), y0 = static_cast<int32_t>(r->screen_y0);
-    int32_t x1 = static_cast<int32_t>(r->screen_x1), y1 = static_cast<int32_t>(r->screen_y1);
+    int32_t x0 = screen_coordinate(r->screen_x0), y0 = screen_coordinate(r->screen_y0);
+    int32_t x1 = screen_coordinate(r->screen_x1), y1 = screen_coordinate(r->screen_y1);
     const int32_t m = game_options.ScreenMode == 1 ? 4 : 2;
     if (x1 - x0 < m) {
         x0 = (x0 + x1) / 2 - m / 2;

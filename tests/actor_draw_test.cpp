@@ -141,6 +141,10 @@ TEST_F(ActorDraw, ScreenPlacesByKind) {
     game_options.ScreenMode = 2;
     EXPECT_EQ(place_on_screen(a, &frame_).w, 2);
     game_options.ScreenMode = 1;
+    r->screen_x0 = -1e12f, r->screen_x1 = 1e12f;  // a sprite right at the camera: held to the i16 range
+    p = place_on_screen(a, &frame_);
+    EXPECT_EQ(p.x, -32768);
+    EXPECT_EQ(p.w, 65535);
 
     r->screen_x0 = 100, r->screen_x1 = 120, r->screen_y0 = 50, r->screen_y1 = 90;
     r->render_kind = RENDER_AT_HOT_SPOT;
