@@ -1,7 +1,6 @@
 #include "foundation/actor_draw.h"
 
 #include <algorithm>
-
 #include <string>
 
 #include "engine/render/object.h"
