@@ -181,6 +181,7 @@ int AppMain(int argc, char** argv) {
             Frame();
             Shot(std::string(settings.shots) + "/board_" + team_asset_prefixes[park] + ".ppm");
         }
+        close_3d_scene();
         fatal_error("parkview: pictures written", 0);
     }
     OpenPark(park);
