@@ -17,3 +17,7 @@ void reset_sim_steps();
 // The whole ticks of this frame: the integer part of this step plus the
 // previous step's fraction. Countdowns of play run on it.
 int16_t frame_ticks();
+
+// Draws match frames while a camera move runs, at least one; nothing moves
+// but the camera.
+void camera_move_render_loop();
