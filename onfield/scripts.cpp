@@ -206,13 +206,13 @@ void run_align_script() {
     if (outs < 3) run_slot(SLOT_ALIGN);
 }
 
-uint16_t run_bullpen_script(uint16_t player, uint16_t pitcher, uint32_t flag) {
+int32_t run_bullpen_script(uint16_t player, uint16_t pitcher, int32_t flag) {
     bullpen_player = player;
     bullpen_pitcher = pitcher;
-    bullpen_flag = flag;
+    bullpen_flag = static_cast<uint32_t>(flag);
     bullpen_result = NO_RELIEVER;
     run_slot(SLOT_BULLPEN);
-    return bullpen_result;
+    return bullpen_result == NO_RELIEVER ? -1 : bullpen_result;
 }
 
 int run_trdeval_script() { return run_slot(SLOT_TRDEVAL) == RULE_DONE; }

@@ -116,7 +116,8 @@ int32_t run_approach_script(Actor* runner);
 // Mode 0 after contact, 2 and 3 for the ball; the fielder who fields the ball, or null.
 Actor* run_fldrpos_script(int mode);
 void run_align_script();
-uint16_t run_bullpen_script(uint16_t player, uint16_t pitcher, uint32_t flag);
+// The relief pitcher's id for the pitcher in the game and the batter due up; -1 none.
+int32_t run_bullpen_script(uint16_t player, uint16_t pitcher, int32_t flag);
 int run_trdeval_script();
 int run_trdoffr_script();
 // Runs the commentary script of the event (15..30) into the clip ring; 1 on success.

@@ -234,7 +234,7 @@ TEST_F(Scripts, AnEntryWhoseSlotIsNotLoadedRunsNothingAndKeepsItsDefaults) {
     EXPECT_EQ(l.lead, 3);
     EXPECT_EQ(leadoff_for(runner_slots[0]), 3);
     EXPECT_EQ(run_approach_script(runner_slots[0]), 5);
-    EXPECT_EQ(run_bullpen_script(1, 2, 0), NO_RELIEVER);
+    EXPECT_EQ(run_bullpen_script(1, 2, 0), -1);
     EXPECT_EQ(run_fldrpos_script(1), nullptr);
     EXPECT_EQ(run_trdeval_script(), 0);
     EXPECT_EQ(run_trdoffr_script(), 0);
@@ -351,16 +351,17 @@ TEST_F(Scripts, TheBullpenEntryHandsBackTheChosenReliever) {
     for (int e = 0; e < 10; ++e)
         if (team_game_records[batting_side ^ 1].lineup.slot[e] == SLOT_P) pitcher = team_game_records[batting_side ^ 1].lineup.id[e];
     ASSERT_NE(pitcher, NO_PLAYER);
-    const uint16_t r = run_bullpen_script(batter_actor->motion->player_id, pitcher, 0);
+    const int32_t r = run_bullpen_script(batter_actor->motion->player_id, pitcher, 0);
     EXPECT_EQ(script_event, SE_BULLPEN);
     EXPECT_EQ(bullpen_pitcher, pitcher);
     const uint8_t code = player_position_code(player_of(pitcher).bytes);
     if (code == POS_SP1 || code == POS_SP2) {
-        ASSERT_NE(r, NO_RELIEVER);
-        const uint8_t rc = player_position_code(player_of(r).bytes);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(r, bullpen_result);
+        const uint8_t rc = player_position_code(player_of(uint16_t(r)).bytes);
         EXPECT_TRUE(rc >= POS_RP1 && rc <= POS_CL2) << int(rc);
     } else {
-        EXPECT_EQ(r, NO_RELIEVER);
+        EXPECT_EQ(r, -1);
     }
 }
 
