@@ -1,5 +1,14 @@
 #include "onfield/play_flow.h"
 
+#include "foundation/options.h"
+#include "match/commentary.h"
+#include "match/match_driver.h"
+#include "onfield/actors.h"
+#include "onfield/base_running.h"
+#include "onfield/count.h"
+#include "onfield/events.h"
+#include "onfield/scripts.h"
+
 int16_t play_state;
 int16_t play_state_timer;
 uint32_t half_inning_over;
@@ -14,6 +23,41 @@ int32_t outs_on_play;
 int32_t play_phase;
 
 void play_flow_step() {}  // the flow comes with the decisions and flow
+
+namespace {
+
+constexpr GameEvent EV_LINE_SCORE_ON = 78;
+constexpr int16_t SHOW_TIMER = 60, BREAK_TIMER = 90;
+
+bool runner_still_out_there(const Actor* r) {
+    const ActorMotion& m = *r->motion;
+    if (m.action == RUNNER_WALKING_OFF || m.action == RUNNER_OFF_FIELD) return false;
+    return (m.base_code & 1) || m.base_code == 8;
+}
+
+}  // namespace
+
+uint32_t play_waits_for_speech() { return game_mode == GM_NETWORK || tape_state == TAPE_PLAYING ? 0 : 1; }
+
+void set_half_break_timer() { play_state_timer = program_state == PS_TWO_HUMANS ? BREAK_TIMER : 0; }
+
+void show_runs_scored() {
+    play_state_timer = SHOW_TIMER;
+    post_event_next(EV_LINE_SCORE_ON);
+    run_commentary_script(26, &commentary_clip_ring);
+    play_commentary_clips();
+    play_state = 6;
+}
+
+int play_still_moving() {
+    if (strikes == 3 && batter_actor) {
+        const uint16_t a = batter_actor->motion->action;
+        if (a == 198 || a == 66 || a == 164 || a == 187) return 1;
+    }
+    for (Actor* r : runner_slots)
+        if (r && runner_still_out_there(r)) return 1;
+    return 0;
+}
 
 uint8_t board_situation;
 int32_t ball_holder_marker_angle;
