@@ -133,6 +133,18 @@ TEST_F(Flight, WithoutTheFieldersTestBothRecordsHoldTheRestPoint) {
     }
 }
 
+TEST_F(Flight, OnlyTheFieldersOnTheFieldAreTried) {
+    // Everybody but the centre fielder gone: the candidates are his or nobody's.
+    for (int role = 1; role <= 9; ++role) {
+        if (role == 8) continue;
+        remove_actor(Fielder(role));
+        *actor_role(role)->global = nullptr;
+    }
+    Predict(20, 40, 25);
+    for (const CatchCandidate& c : catch_candidates) EXPECT_TRUE(c.slot == 7 || c.slot == NO_FIELDER) << int(c.slot);
+    EXPECT_EQ(catch_candidates[0].slot, 7);
+}
+
 TEST_F(Flight, TheDerbySeeksNoCandidates) {
     Settings s;
     s.game_mode = GM_DERBY;
