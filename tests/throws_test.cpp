@@ -12,6 +12,7 @@
 #include "foundation/options.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
+#include "onfield/batting.h"
 #include "onfield/bases.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
@@ -72,6 +73,27 @@ TEST(SegmentGeometry, BoxesProjectionsAndClips) {
     // Half-way the two ends are as near: B wins.
     EXPECT_EQ(clip_point_to_segment(500, 90, 0, 0, 1000, 0, &x, &z), 2);
     EXPECT_EQ(clip_point_to_segment(50, 500, 0, 0, 100, 0, &x, &z), 2);
+}
+
+TEST(BallQueries, SpeedOffTheFieldAndTheFieldersBusyWithIt) {
+    Actor ball{};
+    ActorMotion m{};
+    ball.motion = &m;
+    m.vel_x = 30;
+    m.vel_y = -12;
+    m.vel_z = 40;
+    EXPECT_EQ(ball_speed(&ball, 0), 50);
+    EXPECT_EQ(ball_speed(&ball, 1), 51) << "the root truncated";
+    m.vel_x = m.vel_z = -32768;
+    EXPECT_EQ(ball_speed(&ball, 0), 46340) << "the squares do not overflow";
+
+    predicted_landing = predicted_wall_or_rest = {10, 0, 10};
+    EXPECT_EQ(ball_off_field(), 0);
+    predicted_wall_or_rest.z = -1;
+    EXPECT_EQ(ball_off_field(), 1);
+    predicted_wall_or_rest.z = 10;
+    predicted_landing.x = -1;
+    EXPECT_EQ(ball_off_field(), 1);
 }
 
 class Throws : public fieldrig::FieldRig {
