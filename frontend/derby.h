@@ -13,3 +13,8 @@ extern uint8_t derby_players_remembered;
 extern uint8_t derby_rounds;
 extern uint8_t derby_innings;
 extern uint8_t derby_outs;
+
+// The derby's results screen, the match's next action after the derby.
+void show_derby_results();
+// Closes a derby round: non-zero when the derby is over.
+int run_derby_round();

@@ -15,3 +15,5 @@ void set_game_counter(int index, uint32_t value) {
 CommentaryClipRing commentary_clip_ring;
 
 void play_commentary_clips() {}  // the speech comes with the commentary
+
+void ComputeLLCommentaryTables() {}

@@ -20,3 +20,15 @@ extern CommentaryClipRing commentary_clip_ring;
 
 // Hands the clips of the ring to the speech player.
 void play_commentary_clips();
+
+// The announcer's lines at a batter's walk-up, between innings, after the
+// game and on the base running; the crowd's ambience step.
+void announce_batter();
+void comment_between_innings();
+void comment_postgame();
+void comment_base_running();
+void crowd_ambience_step();
+// 1 when the crowd favours the side now batting.
+uint32_t batting_side_favoured();
+// Left from an older commentary: does nothing.
+void ComputeLLCommentaryTables();

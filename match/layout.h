@@ -25,3 +25,6 @@ int16_t scale_x(int16_t x);
 int16_t scale_y(int16_t y);
 int16_t scale_w(int16_t w);
 int16_t scale_h(int16_t h);
+
+// The layout values of the match's ScreenMode (2 without the hi-res option).
+void init_3d_game_resolution_dependant_globals();
