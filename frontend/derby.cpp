@@ -3,3 +3,7 @@
 uint16_t derby_hitters[4][8];
 uint8_t derby_hitter;
 uint8_t derby_round;
+uint8_t derby_innings = 1;
+uint8_t derby_inning;
+
+void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

@@ -5,3 +5,9 @@
 extern uint16_t derby_hitters[4][8];  // player ids per round row, 0xFFFF empty
 extern uint8_t derby_hitter;          // the hitter now batting within the round's row
 extern uint8_t derby_round;           // rounds completed so far
+extern uint8_t derby_innings;         // innings a round, 1..9
+extern uint8_t derby_inning;          // innings completed in the current round
+
+struct Actor;
+// Draws the derby status panel (its inning, outs and home runs) into the actor.
+void draw_derby_status(Actor* panel);
