@@ -152,8 +152,7 @@ TEST_F(Pitch, ReleasePointsByViewHandAndClass) {
         for (int k = 0; k < 3; ++k)
             for (int set : class_sets[k]) sprite_sets[set].loaded = k == c.klass ? loaded[size_t(set)] : 0;
         ASSERT_EQ(pitcher_sprite_class(), c.klass);
-        const CameraView& v = camera_presets[c.view];
-        camera_set(v.x, v.y, v.z, v.pitch, 0, v.yaw, 0, v.roll, 0, v.fov, 0);
+        View(c.view);
         game_options.practice_pitcher_hand = c.hand;
         release_pitch(pitcher_actor, PITCH_FASTBALL, 0, 30, 0, 90, 0);
         const ActorMotion& b = *ball_actor->motion;
@@ -269,8 +268,7 @@ TEST_F(Pitch, ThePitchersPassForTheView) {
     };
     const Case cases[] = {{1, 22, 9}, {1, 21, 3}, {0, 21, 9}, {0, 22, 3}, {0, 55, 3}, {1, 55, 9}, {4, 22, 3}};
     for (const Case& c : cases) {
-        const CameraView& v = camera_presets[c.preset];
-        camera_set(v.x, v.y, v.z, v.pitch, 0, v.yaw, 0, v.roll, 0, v.fov, 0);
+        View(c.preset);
         pitcher_actor->render->sprite_set = c.set;
         pitcher_render_kind(pitcher_actor);
         EXPECT_EQ(pitcher_actor->render->render_kind, c.kind) << "preset " << c.preset << " set " << int(c.set);

@@ -31,10 +31,6 @@ protected:
         Configure(s);
         CreateMatchActors();
     }
-    static void View(int preset) {
-        const CameraView& v = camera_presets[preset];
-        camera_set(v.x, v.y, v.z, v.pitch, 0, v.yaw, 0, v.roll, 0, v.fov, 0);
-    }
 };
 
 TEST_F(Pitcher, StanceSetsByClassAndView) {

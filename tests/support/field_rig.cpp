@@ -362,6 +362,11 @@ FieldRig::RecordedFlight FieldRig::RecordToRest(int limit) {
     return out;
 }
 
+void FieldRig::View(int preset) {
+    const CameraView& v = camera_presets[preset];
+    camera_set(v.x, v.y, v.z, v.pitch, 0, v.yaw, 0, v.roll, 0, v.fov, 0);
+}
+
 void FieldRig::SetPad(Pad& pad, uint32_t held, uint32_t pressed) {
     pad.previous = pad.current;
     pad.current = held;
