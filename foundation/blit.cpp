@@ -315,16 +315,12 @@ int32_t draw_sprite(uint8_t* buffer, uint16_t w, uint16_t h, int32_t x, int32_t 
 
 // ---- actor frames
 
-namespace {
-
 const SpriteImage* current_frame(const ActorRender* r) {
     if (r->sprite_set >= SPRITE_SETS) return nullptr;
     const SpriteSet& s = sprite_sets[r->sprite_set];
     if (!s.frames || r->frame >= s.frame_count) return nullptr;
     return &s.frames[r->frame];
 }
-
-}  // namespace
 
 Actor* find_shared_frame(Actor* actor) {
     const ActorRender* r = actor->render;

@@ -7,6 +7,7 @@
 #include "foundation/sprites.h"
 
 struct Actor;
+struct ActorRender;
 
 // draw_sprite_ex flags.
 constexpr uint32_t BLIT_MIRROR_X = 1;
@@ -45,4 +46,6 @@ int32_t draw_sprite(uint8_t* buffer, uint16_t w, uint16_t h, int32_t x, int32_t 
 // buffer holding the same frame, or freshly decoded. Null when the actor's
 // set or frame does not exist.
 uint8_t* decode_actor_frame(Actor* actor);
+// The frame of the render's current set and frame; null when either does not exist.
+const SpriteImage* current_frame(const ActorRender* render);
 Actor* find_shared_frame(Actor* actor);

@@ -9,10 +9,15 @@
 #include "engine/platform/input.h"
 #include "engine/platform/io.h"
 #include "engine/platform/memory.h"
+#include "foundation/modes.h"
+#include "foundation/pc_input.h"
+#include "foundation/sound.h"
+#include "foundation/stream.h"
 #include "league/players.h"
 #include "sysapi/win_window.h"
 
 HWND main_window = nullptr;
+uint32_t input_ready;
 
 namespace {
 
@@ -24,6 +29,11 @@ std::atomic<bool> g_running{false};
 }  // namespace
 
 void game_shutdown() {
+    shutdown_3d();
+    sfx_bank_free();
+    sound_shutdown();
+    stream_system_shutdown();
+    if (input_ready) input_shutdown();
     INP_ShutDown();
     DL_ShutDown();
     IO_ShutDown();

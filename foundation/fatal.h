@@ -6,6 +6,8 @@
 
 // The game's copy of the host window, recorded by the display set-up; null until then.
 extern HWND main_window;
+// Set once INP_SetUp succeeded: only then does the shut-down close the game's input.
+extern uint32_t input_ready;
 
 // Frees the player names, shuts every module down, shows `text` in a stop box
 // when `code` is not 0, destroys the window and ends the process with `code`.

@@ -8,6 +8,7 @@
 uint32_t red_shift = 10, green_shift = 5, blue_shift = 0;
 uint32_t red_mask = 0x7C00, green_mask = 0x03E0, blue_mask = 0x001F;
 uint16_t* fade_table = nullptr;
+uint32_t fade_masks[5];
 
 namespace {
 constexpr uint32_t kFadeEntries = 0x10000;
@@ -37,6 +38,14 @@ void init_fade_tables_from_masks(uint32_t red, uint32_t green, uint32_t blue) {
     fade_table = static_cast<uint16_t*>(MEM_Alloc(kFadeEntries * sizeof(uint16_t), 1));
     if (!fade_table) fatal_error("Not enough memory for fade table", -1);
     for (uint32_t v = 0; v < kFadeEntries; ++v) fade_table[v] = static_cast<uint16_t>((v & keep) >> 1);
+}
+
+void build_fade_masks() {
+    for (uint32_t level = 1; level <= 4; ++level) {
+        const uint32_t kept = (0x1Fu >> level) << level;  // of a channel's five bits
+        const uint32_t m = kept << red_shift | kept << green_shift | kept << blue_shift;
+        fade_masks[level] = (m & 0xFFFF) | (m & 0xFFFF) << 16;
+    }
 }
 
 void convert_palette_entries(const uint8_t* rgb, uint32_t count, uint16_t* out) {

@@ -5,8 +5,20 @@
 extern uint16_t derby_hitters[4][8];  // player ids per round row, 0xFFFF empty
 extern uint8_t derby_hitter;          // the hitter now batting within the round's row
 extern uint8_t derby_round;           // rounds completed so far
-extern uint8_t derby_innings;         // innings a round, 1..9
-extern uint8_t derby_inning;          // innings completed in the current round
+
+// The set-up screen's choices: hitters 2..8 (and the count the players choice
+// last stored), rounds 1..3, innings 1..9 a round, outs 1, 3, 5 or 10 a turn.
+extern uint8_t derby_players;
+extern uint8_t derby_players_remembered;
+extern uint8_t derby_rounds;
+extern uint8_t derby_innings;
+extern uint8_t derby_outs;
+extern uint8_t derby_inning;  // innings completed in the current round
+
+// The derby's results screen, the match's next action after the derby.
+void show_derby_results();
+// Closes a derby round: non-zero when the derby is over.
+int run_derby_round();
 
 struct Actor;
 // Draws the derby status panel (its inning, outs and home runs) into the actor.

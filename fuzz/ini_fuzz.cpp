@@ -7,15 +7,11 @@
 
 #include "engine/platform/memory.h"
 #include "engine/platform/settings.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
 std::string g_dir;
-
-void remove_dir() {
-    std::remove((g_dir + "/f.ini").c_str());
-    rmdir(g_dir.c_str());
-}
 
 const char* const kKeys[] = {"Width", "floatRate", "doubleRatio", "Depth", "float", "x"};
 const char* const kSections[] = {"MODE_0", "MODE_FILE", "", "a b"};
@@ -25,13 +21,8 @@ const char* const kSections[] = {"MODE_0", "MODE_FILE", "", "a b"};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         const TagWord mem[] = {0x1000301, 1u << 20, 0};
-        // Every profile write is synced: a memory file system keeps that cheap.
-        char shm[] = "/dev/shm/inifuzzXXXXXX";
-        char tmp[] = "/tmp/inifuzzXXXXXX";
-        char* tmpl = access("/dev/shm", W_OK) == 0 ? shm : tmp;
-        if (MEM_SetUp(mem) || !mkdtemp(tmpl)) std::abort();
-        g_dir = tmpl;
-        std::atexit(remove_dir);
+        if (MEM_SetUp(mem)) std::abort();
+        g_dir = FuzzScratchDir("f.ini");
         return true;
     }();
     (void)ready;

@@ -1,5 +1,7 @@
 #include "match/banners.h"
 
+#include "onfield/actors.h"
+
 const char* const banner_texts[BANNER_KINDS] = {
     "GOOD CATCH!",      "GREAT HIT!",         "STRIKE!",           "BALL!",
     "OUT!",             "SAFE!",              "FOUL BALL!",        "HOMER!!!",
@@ -20,4 +22,9 @@ uint32_t banner_calls;
 void show_banner(uint8_t kind, int16_t ticks, int16_t x, int16_t y) {
     last_banner = {kind, ticks, x, y};
     ++banner_calls;
+}
+
+void hide_all_banners() {
+    for (Actor* a = actor_list.head; a; a = a->next)
+        if (a->motion->role == ROLE_BANNER && a->motion->action != 100) hide_actor(a);
 }

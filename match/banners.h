@@ -21,3 +21,6 @@ struct BannerCall {
 };
 extern BannerCall last_banner;
 extern uint32_t banner_calls;
+
+// Hides every banner actor (role 23) that is not off the field (action 100).
+void hide_all_banners();

@@ -13,13 +13,15 @@ struct ActorRender {
     float world_x, world_y, world_z;  // sprite position in inches
     uint32_t after_position[2];       // cleared by the sprite placement
     uint32_t frame_w, frame_h;        // current frame size in pixels
-    uint32_t word28;
+    uint32_t scale_with_distance;     // 1: size and anchor are in inches, else pixels
     float world_w, world_h;  // world size of the current frame in inches
     uint32_t word40[2];
     float anchor_x, anchor_y;  // world offset of the frame's anchor point
-    uint32_t word56[2];
+    uint32_t projected;  // 1 when the last projection put the sprite in view
+    uint32_t word60;
     float screen_x0, screen_y0, screen_x1, screen_y1;  // projected rectangle
-    uint32_t word80[2];
+    float depth;         // of the projected anchor, 0 near .. 1 far
+    uint32_t word84;
     uint8_t* buffer;    // sprite decompression buffer, own or shared; null when none
     uint8_t* decoded;   // the decoded image drawn this frame
     uint8_t* picture;   // the actor's own 8-bit picture (overlays)

@@ -14,3 +14,6 @@ int32_t outs_on_play;
 int32_t play_phase;
 
 void play_flow_step() {}  // the flow comes with the decisions and flow
+
+uint8_t board_situation;
+int32_t ball_holder_marker_angle;

@@ -19,3 +19,6 @@ extern int32_t play_phase;
 
 // One step of the play and half-inning flow.
 void play_flow_step();
+
+extern uint8_t board_situation;          // set by the decision built-ins; 3 shows the home-run animation
+extern int32_t ball_holder_marker_angle; // degrees 0..359 the ball-holder marker is turned by

@@ -23,3 +23,11 @@ void run_steals_script();
 void run_hitnrun_script();
 // Keeps the last released pitches for the pitcher script.
 void note_pitch(uint16_t type, uint8_t mph);
+
+// The match's decision and commentary scripts, loaded at its start and freed at its end.
+void Load_3DGame_AI();
+void ai_scripts_free();
+// The bullpen script: the player to bring in to pitch, or -1.
+int32_t run_bullpen_script(uint16_t batter, uint16_t pitcher, int32_t arg);
+// The alignment script: the computer sets its defence.
+void run_align_script();

@@ -91,6 +91,10 @@ void TranslateMotion(const SDL_MouseMotionEvent& e) {
     if (e.state & SDL_BUTTON_RMASK) g_buttons |= MK_RBUTTON;
     if (e.state & SDL_BUTTON_MMASK) g_buttons |= MK_MBUTTON;
     NoteMouse(wnd, e.x, e.y);
+    // The window is asked what lies under the pointer, at its screen point, before the move arrives.
+    POINT at{e.x, e.y};
+    ClientToScreen(wnd, &at);
+    SendMessageA(wnd, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
     sysapi::PostToQueue(wnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.x, e.y), false);
 }
 
@@ -163,7 +167,7 @@ void TranslateEvent(const SDL_Event& e) {
 
 void StopSdl() {
     if (!g_sdl_events && !g_sdl_video) return;
-    sysapi::ForgetSdlObjects();
+    sysapi::ReleaseSdlObjects();
     SDL_Quit();
     g_sdl_events = g_sdl_video = false;
 }

@@ -226,12 +226,8 @@ void NoteClientMoved(HWND wnd, int client_x, int client_y) {
     w->y = client_y - side - caption;
 }
 
-void ForgetSdlObjects() {
-    for (auto& w : g_windows) {
-        w->sdl = nullptr;
-        w->renderer = nullptr;
-        w->texture = nullptr;
-    }
+void ReleaseSdlObjects() {
+    for (auto& w : g_windows) ReleaseSdl(w.get());
 }
 
 bool PresentPixels(HWND wnd, const void* pixels, int width, int height, int pitch_bytes, bool rgb565) {

@@ -17,8 +17,9 @@ std::vector<HWND> TopLevelWindows();
 void NotifyObservers(HWND wnd, WindowEvent event);
 // The SDL window's position moved: keep the record's desktop position with it.
 void NoteClientMoved(HWND wnd, int client_x, int client_y);
-// SDL is going away: forget every SDL object the records hold.
-void ForgetSdlObjects();
+// SDL is going away: release every SDL object the records hold (a window the
+// program never destroyed, say, when it ended inside its own destruction).
+void ReleaseSdlObjects();
 // Whether SDL events may be pumped here (SDL started, on the main thread).
 bool OnEventThread();
 

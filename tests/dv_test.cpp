@@ -211,6 +211,26 @@ TEST_F(DvTest, OpeningTwiceIsRefusedAndTheNameIsCopied) {
     EXPECT_EQ(DV_Close(nullptr), 1);
 }
 
+TEST_F(DvTest, ShutDownClosesEveryOpenDatabase) {
+    for (const char* name : {"first", "second"}) {
+        dvw::Database d(name[0] == 'f' ? 21 : 22);
+        d.AddObject(Named("root", 1));
+        WriteDatabase(name, d);
+    }
+    DvDatabase* a = DV_Open("first");
+    DvDatabase* b = DV_Open("second");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const DlHandle base = a->file->base;
+    EXPECT_EQ(DL_FindFile(base), a->file);
+    DV_ShutDown();
+    EXPECT_EQ(DL_FindFile(base), nullptr) << "the loaded file was released";
+    ASSERT_EQ(KvInitialize(), 1);
+    a = DV_Open("first");
+    ASSERT_NE(a, nullptr) << "nothing is left open to refuse a new open";
+    DV_Close(a);
+}
+
 TEST_F(DvTest, DataHandlesMayNameOtherLoadedFilesOnly) {
     dvw::Database shared(20);
     shared.AddItem(Filled(16, 0x42));

@@ -248,8 +248,8 @@ TEST_F(InpDrvTest, TheMouseTakesMovesAndClicks) {
     INP_Update();
     EXPECT_EQ(buttons[0], 1u);
     EXPECT_EQ(buttons[1], 0u);
-    // Mouse messages stop at the driver; others go on.
-    EXPECT_EQ(g_passed, std::vector<UINT>{WM_USER});
+    // Mouse messages stop at the driver; others (the move's hit test among them) go on.
+    EXPECT_EQ(g_passed, (std::vector<UINT>{WM_NCHITTEST, WM_USER}));
     // Coordinates are taken as unsigned 16-bit words.
     SendMessageA(window_, WM_MOUSEMOVE, 0, MAKELPARAM(0xFFFF, 7));
     EXPECT_EQ(pointer[0], 0xFFFFu);

@@ -21,7 +21,10 @@ protected:
     void SetUp() override {
         const TagWord mem[] = {0x1000301, 1u << 20, 0};
         ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
-        char tmpl[] = "/tmp/qmmrXXXXXX";
+        // Every profile write is synced: a memory file system keeps that cheap.
+        char shm[] = "/dev/shm/qmmrXXXXXX";
+        char tmp[] = "/tmp/qmmrXXXXXX";
+        char* tmpl = access("/dev/shm", W_OK) == 0 ? shm : tmp;
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         path_ = dir_ + "/vid.INI";

@@ -346,6 +346,20 @@ TEST_F(WindowTest, MouseArrivesInClientCoordinates) {
     }
 }
 
+TEST_F(WindowTest, MouseMovesAskForTheHitTestAtTheirScreenPoint) {
+    HWND w = Make();
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    g_log.clear();
+    ASSERT_TRUE(sysapi_test::InjectMouseMove(w, 100, 50));
+    Pump();
+    auto hits = Only(WM_NCHITTEST, WM_NCHITTEST);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].lp, MAKELPARAM(origin.x + 100, origin.y + 50));
+    EXPECT_EQ(DefWindowProcA(w, WM_NCHITTEST, 0, hits[0].lp), HTCLIENT);
+    ASSERT_EQ(Only(WM_MOUSEMOVE, WM_MOUSEMOVE).size(), 1u);
+}
+
 TEST_F(WindowTest, PlacedCursorReadsBackAsTheSameClientPoint) {
     HWND w = Make();
     Pump();

@@ -182,6 +182,8 @@ int KvInitialize() {
 }
 
 int DV_ShutDown() {
+    // Nothing stays open past the shut-down: the loader's files go with the next DL_ShutDown.
+    while (g_open) DV_Close(g_open);
     MEM_Free(g_classes);
     g_classes = nullptr;
     return 1;

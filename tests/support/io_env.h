@@ -16,6 +16,8 @@ namespace ioenv {
 class TempDir {
 public:
     TempDir();
+    // Under `parent` (it must exist), e.g. a memory file system for files written key by key.
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -1,0 +1,72 @@
+// picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
+// "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
+// palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
+// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx".
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/teams/team_table.h"
+#include "tools/picgen/picart.h"
+#include "tools/toolfiles/toolfiles.h"
+
+namespace {
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "picgen: %s\n", what.c_str());
+    return 1;
+}
+
+bool WritePal(const std::string& path, const picart::Pal6& pal, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!pcxw::EncodePal(pal.data(), bytes, error)) return false;
+    if (!toolfiles::WriteWhole(path, bytes)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WritePicture(const std::string& path, const picart::Image& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!pcxw::EncodePcx(picart::to_picture(image), bytes, error)) return false;
+    if (!toolfiles::WriteWhole(path, bytes)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (argc == 3 && std::strcmp(argv[1], "palettes") == 0) {
+        const std::string out = std::string(argv[2]) + "/";
+        if (!WritePal(out + "mmenu.pal", picart::menu_palette(), error)) return Fail(error);
+        for (const TeamEntry& t : team_table) {
+            if (!WritePal(out + t.prefix + "_hom.pal", picart::kit_palette(t.id, true), error) ||
+                !WritePal(out + t.prefix + "_awy.pal", picart::kit_palette(t.id, false), error))
+                return Fail(error);
+        }
+        const std::pair<const char*, picart::Skin> skins[] = {
+            {"wht_skin.pal", picart::Skin::White}, {"blk_skin.pal", picart::Skin::Black}, {"lat_skin.pal", picart::Skin::Latin}};
+        for (auto [name, skin] : skins)
+            if (!WritePal(out + name, picart::skin_palette(skin), error)) return Fail(error);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "pictures") == 0) {
+        const std::string fonts = argv[2], out = std::string(argv[3]) + "/";
+        using Draw = bool (*)(const std::string&, picart::Image&, std::string&);
+        const std::pair<const char*, Draw> pictures[] = {
+            {"LOADING.PCX", picart::loading_picture}, {"TIKLOAD.PCX", picart::ticket_picture},
+            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture}};
+        for (auto [name, draw] : pictures) {
+            picart::Image image(1, 1, {});
+            if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n");
+    return 2;
+}
