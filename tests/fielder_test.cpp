@@ -1,0 +1,186 @@
+// The fielders' state machine and whole plays through the actors: the pitch and
+// its return, a ground ball thrown to first, a caught fly, the hold that ends a
+// play, the bobble's wait and the leap's catch loop.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "league/match_stats.h"
+#include "match/match_setup.h"
+#include "onfield/ball.h"
+#include "onfield/bases.h"
+#include "onfield/batting.h"
+#include "onfield/camera.h"
+#include "onfield/catcher.h"
+#include "onfield/count.h"
+#include "onfield/events.h"
+#include "onfield/fielder.h"
+#include "onfield/fielding.h"
+#include "onfield/physics.h"
+#include "onfield/pitch.h"
+#include "onfield/pitcher.h"
+#include "onfield/play_flow.h"
+#include "match/game_frame.h"
+#include "onfield/random.h"
+#include "tests/support/field_rig.h"
+
+namespace {
+
+using fieldrig::Settings;
+
+class Plays : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();
+        CreateMatchActors();
+        View(0);
+        play_state = 23;
+    }
+    // Frames with the batter ready each frame (the batter's own update posts it).
+    uint64_t ComputerPitch(int* draws);
+    int PitchFrames(const std::function<bool()>& done, int limit = 600) {
+        return RunUntil(
+            [&] {
+                post_event_next(89);
+                return done();
+            },
+            fieldrig::STEP_1, limit);
+    }
+};
+
+// One pitch by the computer, from the walk back to the mound through the
+// delivery, the catcher's call and return throw, to the pitcher back on the
+// mound; the trace's hash.
+uint64_t Plays::ComputerPitch(int* draws) {
+    Settings s;
+    Configure(s);
+    CreateMatchActors();
+    View(0);
+    play_state = 23;
+    const uint16_t seed = rng_seed;
+    const ActorMotion& p = *pitcher_actor->motion;
+    EXPECT_LT(PitchFrames([&] { return p.action == 126; }), 200) << "the delivery starts";
+    EXPECT_TRUE(pitcher_actor->sequence->animation == 41 || pitcher_actor->sequence->animation == 42);
+    EXPECT_LT(PitchFrames([&] { return catcher_actor->motion->action == 53; }), 200) << "the catcher returns the ball";
+    EXPECT_EQ(strikes, 1) << "a fastball down the middle is a strike";
+    EXPECT_LT(PitchFrames([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }), 200)
+        << "the pitcher is back on the mound with the ball";
+    EXPECT_EQ(p.x, 513);
+    EXPECT_EQ(p.z, 513);
+    EXPECT_EQ(catcher_actor->motion->action, 72);
+    *draws = 0;
+    for (uint16_t r = seed; r != rng_seed && *draws < 100; r = lfsr16_step(r)) ++*draws;
+    return trace_hash();
+}
+
+TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
+    int draws = 0, again = 0;
+    const uint64_t first = ComputerPitch(&draws);
+    EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
+    EXPECT_EQ(draws, 1) << "only the wind-up's choice draws";
+    EXPECT_EQ(again, 1);
+    ExpectTrace(0x4c13427235033fa0ull);
+}
+
+// The fielders' machine one action at a time, on still actors.
+class Machine : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();
+        Settings s;
+        s.program_state = PS_HUMAN_FIELDS;  // side 1 fields with player one's pad
+        Configure(s);
+        CreateMatchActors();
+        for (int role = 1; role <= 9; ++role) {
+            ActorMotion& m = *Fielder(role)->motion;
+            m.action = 131;
+            m.target_x = m.x;
+            m.target_z = m.z;
+        }
+        ball_actor->motion->action = BALL_HELD;
+    }
+};
+
+TEST_F(Machine, AHolderEndsThePlayAfterNinetyTicksUnlessADirectionIsHeld) {
+    Actor* ss = Fielder(5);
+    ActorMotion& m = *ss->motion;
+    m.action = 89;
+    give_ball_to(ss);
+    fielder_update(ss);
+    EXPECT_EQ(m.action, 140);
+    EXPECT_EQ(m.sub_state, 90);
+    int frames = 0;
+    for (; frames < 200 && !event_is_set(152); ++frames) {
+        swap_event_lists();
+        physics_step.ticks = 2;
+        fielder_update(ss);
+    }
+    EXPECT_EQ(frames, 45) << "90 ticks at two a frame";
+    // A held direction keeps him holding.
+    reset_event_lists();
+    m.action = 89;
+    SetPad(pad_two_, 1u << 26);  // the fielding side's pad: side 1 fields in the top half
+    for (int i = 0; i < 300; ++i) {
+        swap_event_lists();
+        fielder_update(ss);
+        ASSERT_FALSE(event_is_set(152)) << "frame " << i;
+    }
+    EXPECT_EQ(m.action, 89);
+}
+
+TEST_F(Machine, ABobbleWaitsMoreThanFourTicksBeforeTheChaseAgain) {
+    Actor* ss = Fielder(5);
+    ActorMotion& m = *ss->motion;
+    m.action = 184;
+    post_event_now(73);
+    fielder_update(ss);
+    EXPECT_EQ(m.action, 222);
+    reset_event_lists();
+    ball_actor->motion->action = BALL_BATTED;
+    struct Step {
+        int16_t ticks;
+        bool waiting;
+    };
+    for (const Step st : {Step{2, true}, Step{2, true}, Step{1, false}}) {
+        physics_step.ticks = st.ticks;
+        fielder_update(ss);
+        EXPECT_EQ(m.action == 222, st.waiting) << "sub-state " << m.sub_state;
+    }
+}
+
+TEST_F(Machine, TheLeapsCatchLoopReadsOnlyRecordedSegments) {
+    Actor* cf = Fielder(8);
+    ActorMotion& m = *cf->motion;
+    m.action = 170;
+    ball_actor->motion->action = BALL_BATTED;
+    ball_batted = 1;
+    struct Case {
+        uint32_t count;
+        int16_t tick;
+        int16_t ticks;
+        bool caught;
+    };
+    // The ball's path passes the fielder between points 4 and 5.
+    const Case cases[] = {
+        {0, 0, 7, false},   // nothing recorded: no point is read
+        {1, 0, 7, false},   // one point: no segment
+        {10, 0, 7, true},   // from the first segment, seven ticks at once
+        {10, 7, 7, false},  // already past him
+        {4, 0, 7, false},   // the path ends before it reaches him
+    };
+    for (const Case& c : cases) {
+        ball_path_count = c.count;
+        for (int t = 0; t < 10; ++t)
+            ball_path[t] = {static_cast<int16_t>(m.x - 450 + 100 * t), 100, m.z};
+        flight_tick = c.tick;
+        physics_step.ticks = c.ticks;
+        ball_actor->motion->action = BALL_BATTED;
+        m.action = 170;
+        post_event_now(129);
+        fielder_update(cf);
+        EXPECT_EQ(ball_actor->motion->action == BALL_HELD, c.caught) << c.count << " points from " << c.tick;
+        reset_event_lists();
+    }
+}
+
+}  // namespace
