@@ -3,6 +3,7 @@
 // play, the bobble's wait and the leap's catch loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "league/match_stats.h"
@@ -22,6 +23,7 @@
 #include "onfield/play_flow.h"
 #include "match/game_frame.h"
 #include "onfield/random.h"
+#include "onfield/side_change.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -38,6 +40,7 @@ protected:
     }
     // Frames with the batter ready each frame (the batter's own update posts it).
     uint64_t ComputerPitch(int* draws);
+    uint64_t GroundBallToShortstop();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
         return RunUntil(
             [&] {
@@ -181,6 +184,60 @@ TEST_F(Machine, TheLeapsCatchLoopReadsOnlyRecordedSegments) {
         EXPECT_EQ(ball_actor->motion->action == BALL_HELD, c.caught) << c.count << " points from " << c.tick;
         reset_event_lists();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
+uint64_t Plays::GroundBallToShortstop() {
+    Settings s;
+    Configure(s);
+    CreateMatchActors();
+    View(0);
+    play_state = 23;
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    Actor* ss = Fielder(5);
+    Actor* first = Fielder(3);
+    const ActorMotion& m = *ss->motion;
+    const double k = 40.0 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k), 3, static_cast<int16_t>(m.z * k));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[4] = ASSIGN_GO_FOR_BALL;
+    fielder_assignment[2] = ASSIGN_COVER_FIRST;
+    fielders_react_to_contact();
+    bool fielded = false, thrown = false, caught_at_first = false, ended = false;
+    RunUntil([&] {
+        fielded |= m.action == 138;
+        thrown |= m.action == 169;
+        caught_at_first |= first->motion->action == 138;
+        ended |= event_is_set(152) != 0;
+        return ended;
+    });
+    EXPECT_TRUE(fielded && thrown && caught_at_first);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(Runner(0)->motion->out, 1) << "forced out at first";
+    Frame();
+    EXPECT_EQ(ball_actor->motion->action, BALL_WITH_PITCHER);
+    EXPECT_EQ(ball_actor->motion->x, 513);
+    EXPECT_EQ(ss->motion->action, 67) << "back to his spot";
+    EXPECT_EQ(first->motion->action, 67);
+    return trace_hash();
+}
+
+TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
+    const uint64_t first = GroundBallToShortstop();
+    EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
+    ExpectTrace(0x40fe6555a3dfeba4ull);
 }
 
 }  // namespace
