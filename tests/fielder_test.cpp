@@ -41,6 +41,7 @@ protected:
     // Frames with the batter ready each frame (the batter's own update posts it).
     uint64_t ComputerPitch(int* draws);
     uint64_t GroundBallToShortstop();
+    uint64_t FlyToCentre();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
         return RunUntil(
             [&] {
@@ -240,4 +241,44 @@ TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     ExpectTrace(0x40fe6555a3dfeba4ull);
 }
 
+}  // namespace
+
+namespace {
+// A fly ball to the centre fielder, caught before it lands: one out, the batter
+// walks off and the running batter-runner is flagged to go back.
+uint64_t Plays::FlyToCentre() {
+    Settings s;
+    Configure(s);
+    CreateMatchActors();
+    View(0);
+    play_state = 23;
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    Actor* cf = Fielder(8);
+    const ActorMotion& m = *cf->motion;
+    const double k = 47 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k), 40, static_cast<int16_t>(m.z * k));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
+    fielders_react_to_contact();
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_HELD; }), 200);
+    EXPECT_EQ(ball_owner_role, 8) << "the centre fielder has it";
+    EXPECT_EQ(outs, 1) << "one out, not two";
+    EXPECT_EQ(play_record.caught_fly, 1);
+    EXPECT_EQ(batter_actor->motion->action, 66) << "the batter walks off";
+    EXPECT_EQ(Runner(0)->motion->must_return, 1);
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_WITH_PITCHER; }), 200) << "the play ends";
+    return trace_hash();
+}
+
+TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
+    const uint64_t first = FlyToCentre();
+    EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
+    ExpectTrace(0x50721cb1a3e8976ull);
+}
 }  // namespace
