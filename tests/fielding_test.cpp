@@ -350,3 +350,64 @@ TEST_F(Fielding, ALowSlowBallKnockedLooseDrawsNoVelocities) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fielding, ThrowsNearTheBaseToThePitcherAndThroughTheRelay) {
+    Actor* ss = Fielder(5);
+    Actor* runner = PlaceRunner(1, 1);
+    ball_actor->motion->action = BALL_HELD;
+    // Within 24 inches of second: while a runner moves he keeps the ball.
+    set_actor_position(ss, 1080 - 20, 0, 1080);
+    ss->motion->action = 89;
+    runner->motion->action = 79;
+    runner->motion->base_code = 3;
+    set_up_throw(ss, BASE_SECOND, 0);
+    EXPECT_EQ(ss->motion->action, 89) << "he keeps the ball";
+    // Runners stopped: he throws to the pitcher.
+    runner->motion->action = 80;
+    runner->motion->base_code = 2;
+    pitcher_actor->motion->x = pitcher_actor->motion->z = 513;
+    set_up_throw(ss, BASE_SECOND, 0);
+    EXPECT_EQ(event_is_set(152), 1) << "nobody runs: the throw to the pitcher ends the play";
+    reset_event_lists();
+    // A throw to the pitcher off the mound waits while runners run (the user fields).
+    program_state = PS_HUMAN_FIELDS;
+    runner->motion->action = 79;
+    runner->motion->base_code = 3;
+    set_actor_position(pitcher_actor, 513 + 250, 0, 513);
+    ss->motion->action = 89;
+    set_up_throw(ss, BASE_PITCHER, 0);
+    EXPECT_EQ(ss->motion->action, 89) << "the pitcher is more than 240 inches off the mound";
+    set_actor_position(pitcher_actor, 513 + 200, 0, 513);
+    set_up_throw(ss, BASE_PITCHER, 0);
+    EXPECT_EQ(ss->motion->action, 203);
+    EXPECT_EQ(throw_target.x, 513);
+    EXPECT_EQ(throw_target.y, 48);
+    // A deep throw home goes to the relay man 480 inches nearer home (the user bats:
+    // every outfielder's throw may be relayed).
+    program_state = PS_HUMAN_BATS;
+    play_phase = 3;
+    Actor* lf = Fielder(9);
+    set_actor_position(lf, 300, 0, 3000);
+    lf->motion->action = 89;
+    set_actor_position(ss, 200, 0, 1500);
+    ss->motion->action = 131;
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[4] = ASSIGN_RELAY_FIRST;
+    set_up_throw(lf, BASE_HOME, 0);
+    EXPECT_EQ(relay_throw, 1);
+    EXPECT_EQ(relay_man_role, 5);
+    EXPECT_EQ(throw_target.x, 200);
+    EXPECT_EQ(throw_target.z, 1500);
+    EXPECT_EQ(throw_receiver_role, 5);
+    // Not far enough ahead of him: straight home.
+    set_actor_position(ss, 250, 0, 2700);
+    lf->motion->action = 89;
+    set_up_throw(lf, BASE_HOME, 0);
+    EXPECT_EQ(relay_throw, 0);
+    EXPECT_EQ(throw_target.x, 0);
+    EXPECT_EQ(throw_target.z, 0);
+}
+
+}  // namespace
