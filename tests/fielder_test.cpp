@@ -282,3 +282,51 @@ TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     ExpectTrace(0x50721cb1a3e8976ull);
 }
 }  // namespace
+
+namespace {
+
+TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
+    struct Case {
+        uint32_t button;
+        uint16_t type;
+        uint8_t sign_animation;
+    };
+    const Case cases[] = {{1u << 26, 1, 39}, {1u << 25, 6, 40}};
+    for (const Case& c : cases) {
+        Settings s;
+        s.program_state = PS_HUMAN_FIELDS;
+        Configure(s);
+        CreateMatchActors();
+        View(1);
+        play_state = 23;
+        game_options.signals = 1;
+        const uint8_t repertoire[4] = {1, 6, 2, 9};
+        for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
+        catcher_sign = 0;
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300) << "his turn to choose";
+        Frame();
+        EXPECT_EQ(pitch_request.type, PITCH_NONE_CHOSEN) << "nothing chosen yet";
+        SetPad(pad_two_, c.button, c.button);  // the fielding side's pad
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action, 91);
+        EXPECT_EQ(pitch_request.type, c.type);
+        EXPECT_EQ(pitcher_actor->sequence->animation, c.sign_animation) << "the nod or the shake-off";
+        post_event_next(99);  // the target cursor is placed
+        Frame();
+        EXPECT_EQ(p.action, 97);
+        SetPad(pad_two_, 1u << 10, 1u << 10);
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action, 92);
+        post_event_next(100);  // the meter's delivery
+        Frame();
+        EXPECT_EQ(p.action, 126);
+        EXPECT_LT(RunUntil([] { return pitch_in_flight(); }), 200);
+        EXPECT_EQ(released_pitch.type, c.type);
+        ExpectNoDraws();
+    }
+}
+
+}  // namespace
