@@ -330,3 +330,42 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plays, TheUsersPickOffOnlyWhenAPitchMayStartInTheBattingOrPitchingView) {
+    struct Case {
+        int preset;
+        int16_t state;
+        bool throws;
+    };
+    const Case cases[] = {{1, 23, true}, {0, 23, true}, {1, 24, false}, {3, 23, false}};
+    for (const Case& c : cases) {
+        Settings s;
+        s.program_state = PS_HUMAN_FIELDS;
+        Configure(s);
+        CreateMatchActors();
+        View(1);
+        play_state = 23;
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
+        PlaceRunner(1, 1);
+        View(c.preset);
+        play_state = c.state;
+        play_phase = 0;
+        play_record.kept15 = 0;
+        SetPad(pad_two_, 1u | 1u << 25, 1u << 25);  // button 0 held, right pressed: first base
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action == 203, c.throws) << "preset " << c.preset << " state " << c.state;
+        if (!c.throws) continue;
+        EXPECT_EQ(play_phase, 2) << "the runner may go";
+        EXPECT_EQ(play_record.kept15, 1);
+        EXPECT_EQ(throw_target.x, 1080);
+        EXPECT_EQ(throw_target.z, 0);
+        EXPECT_EQ(pickoff_throw_running(), 1);
+        EXPECT_EQ(ball_owner_role, ROLE_PITCHER);
+    }
+}
+
+}  // namespace
