@@ -369,3 +369,21 @@ TEST_F(Plays, TheUsersPickOffOnlyWhenAPitchMayStartInTheBattingOrPitchingView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plays, AThirdStrikeShowsThePitchersStrikeoutAnimation) {
+    const ActorMotion& p = *pitcher_actor->motion;
+    ASSERT_LT(PitchFrames([&] { return p.action == 126; }), 200);
+    strikes = 2;
+    bool shown = false;
+    PitchFrames([&] {
+        shown |= p.action == 71 && pitcher_actor->sequence->animation == 36;
+        return shown;
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(play_record.strikeout, 1);
+}
+
+}  // namespace
