@@ -40,6 +40,7 @@ protected:
     }
     // Frames with the batter ready each frame (the batter's own update posts it).
     uint64_t ComputerPitch(int* draws);
+    void GroundBallAtShortstop(uint16_t seed, double speed);
     uint64_t GroundBallToShortstop();
     uint64_t FlyToCentre();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
@@ -194,18 +195,19 @@ namespace {
 // A ground ball hit at the shortstop with the computer fielding: he fields it
 // and throws to first, where the first baseman's catch forces the batter-runner
 // out; the play ends and every fielder and the ball go back.
-uint64_t Plays::GroundBallToShortstop() {
+// Contact: a ground ball at the shortstop, who goes for it while the first
+// baseman covers first and everyone else holds.
+void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     Settings s;
+    s.seed = seed;
     Configure(s);
     CreateMatchActors();
     View(0);
     play_state = 23;
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
-    Actor* ss = Fielder(5);
-    Actor* first = Fielder(3);
-    const ActorMotion& m = *ss->motion;
-    const double k = 40.0 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    const ActorMotion& m = *Fielder(5)->motion;
+    const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
     LaunchBattedBall(static_cast<int16_t>(m.x * k), 3, static_cast<int16_t>(m.z * k));
     RecordToRest();
     ball_batted = 1;
@@ -216,6 +218,16 @@ uint64_t Plays::GroundBallToShortstop() {
     fielder_assignment[4] = ASSIGN_GO_FOR_BALL;
     fielder_assignment[2] = ASSIGN_COVER_FIRST;
     fielders_react_to_contact();
+}
+
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
+uint64_t Plays::GroundBallToShortstop() {
+    GroundBallAtShortstop(0x5A5A, 40);
+    Actor* ss = Fielder(5);
+    Actor* first = Fielder(3);
+    const ActorMotion& m = *ss->motion;
     bool fielded = false, thrown = false, caught_at_first = false, ended = false;
     RunUntil([&] {
         fielded |= m.action == 138;
@@ -384,6 +396,36 @@ TEST_F(Plays, AThirdStrikeShowsThePitchersStrikeoutAnimation) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(outs, 1);
     EXPECT_EQ(play_record.strikeout, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, ABobbledGroundBallIsChasedAgainAfterTheWait) {
+    prefs_head.errors = 1;
+    // A seed whose first draw misplays a fast ground ball (97 safe in 100).
+    uint16_t seed = 1;
+    for (;; ++seed) {
+        rng_seed = seed;
+        if (rand16() % 100 > 97) break;
+    }
+    GroundBallAtShortstop(seed, 55);
+    play_record.kept70 = 0xFFFF;  // no misplay yet in this play
+    Actor* ss = Fielder(5);
+    const ActorMotion& m = *ss->motion;
+    ASSERT_LT(RunUntil([&] { return m.action == 184; }), 200) << "bobbled";
+    EXPECT_EQ(play_record.error_fielder, m.player_id);
+    const ActorMotion& b = *ball_actor->motion;
+    EXPECT_GE(b.vel_y, 5) << "knocked loose upwards";
+    int waited = 0;
+    RunUntil([&] { return m.action == 222; });
+    RunUntil([&] {
+        ++waited;
+        return m.action != 222;
+    });
+    EXPECT_EQ(waited, 5) << "more than 4 ticks";
+    EXPECT_TRUE(m.action == 51 || m.action == 138) << "after the ball again: " << m.action;
 }
 
 }  // namespace
