@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "foundation/options.h"
 #include "league/match_stats.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
@@ -426,6 +427,63 @@ TEST_F(Plays, ABobbledGroundBallIsChasedAgainAfterTheWait) {
     });
     EXPECT_EQ(waited, 5) << "more than 4 ticks";
     EXPECT_TRUE(m.action == 51 || m.action == 138) << "after the ball again: " << m.action;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
+    Actor* cf = Fielder(8);
+    ActorMotion& m = *cf->motion;
+    LaunchBattedBall(30, 30, 30);
+    RecordToRest();
+    ball_batted = 1;
+    // Off: the pad steers him at once.
+    prefs_head.auto_fielding = 0;
+    auto_fielding_cancelled = 0;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139);
+    // On: the computer runs him to the ball until a direction is touched.
+    prefs_head.auto_fielding = 1;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 224);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 224);
+    SetPad(pad_two_, 1u << 27);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 139) << "touched";
+    EXPECT_EQ(auto_fielding_cancelled, 1);
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139) << "cancelled for the rest of the half inning";
+    // The take-over button hands the fielding back once the script chose a fielder.
+    chosen_fielder_role = 7;
+    SetPad(pad_two_, 1u << 5);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(chosen_fielder_role, NO_FIELDER_ROLE);
+    SetPad(pad_two_, 0);
+}
+
+TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
+    Settings s;
+    s.game_mode = GM_FIELDING_PRACTICE;
+    s.program_state = PS_HUMAN_FIELDS;
+    Configure(s);
+    CreateMatchActors();
+    Actor* ss = Fielder(5);
+    prefs_head.auto_fielding = 1;
+    auto_fielding_cancelled = 0;
+    ball_actor->motion->action = BALL_BATTED;
+    user_takes_fielder(ss);
+    EXPECT_EQ(ss->motion->action, 139) << "no AUTO FIELDING in practice";
+    set_actor_position(ball_actor, 700, 10, 900);
+    field_ball(ss);
+    EXPECT_EQ(ss->motion->action, 139);
+    EXPECT_EQ(ball_actor->motion->x, 0);
+    EXPECT_EQ(ball_actor->motion->z, 0);
 }
 
 }  // namespace
