@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "foundation/options.h"
@@ -484,6 +485,34 @@ TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
     EXPECT_EQ(ss->motion->action, 139);
     EXPECT_EQ(ball_actor->motion->x, 0);
     EXPECT_EQ(ball_actor->motion->z, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, TheDerbyPitchesAfterThirtyFramesOrAtOnceOnUp) {
+    for (bool press : {false, true}) {
+        Settings s;
+        s.game_mode = GM_DERBY;
+        Configure(s);
+        CreateMatchActors();
+        View(0);
+        play_state = 23;
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 39; }), 300);
+        EXPECT_EQ(p.sub_state, 30);
+        if (press) SetPad(pad_one_, 1u << 26, 1u << 26);  // the batter's pad
+        const int frames = RunUntil([&] { return p.action == 126; });
+        SetPad(pad_one_, 0);
+        EXPECT_EQ(frames, press ? 1 : 30) << (press ? "up pressed" : "the countdown");
+        EXPECT_EQ(pitcher_actor->sequence->animation, 30);
+        ASSERT_LT(RunUntil([] { return pitch_in_flight(); }), 200);
+        EXPECT_EQ(released_pitch.type, 1) << "the derby throws fastballs";
+        EXPECT_LE(std::abs(released_pitch.target_x), 6);
+        EXPECT_EQ(released_pitch.target_z, -released_pitch.target_x);
+        EXPECT_LE(std::abs(released_pitch.target_y - strike_zone.centre), 6);
+    }
 }
 
 }  // namespace
