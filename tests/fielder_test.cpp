@@ -41,6 +41,16 @@ protected:
         play_state = 23;
     }
     // Frames with the batter ready each frame (the batter's own update posts it).
+    // A new match of the mode and state, the view at the preset, a pitch allowed.
+    void Begin(uint8_t mode, uint8_t state, int preset) {
+        Settings s;
+        s.game_mode = mode;
+        s.program_state = state;
+        Configure(s);
+        CreateMatchActors();
+        View(preset);
+        play_state = 23;
+    }
     uint64_t ComputerPitch(int* draws);
     void GroundBallAtShortstop(uint16_t seed, double speed);
     uint64_t GroundBallToShortstop();
@@ -59,11 +69,7 @@ protected:
 // delivery, the catcher's call and return throw, to the pitcher back on the
 // mound; the trace's hash.
 uint64_t Plays::ComputerPitch(int* draws) {
-    Settings s;
-    Configure(s);
-    CreateMatchActors();
-    View(0);
-    play_state = 23;
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const uint16_t seed = rng_seed;
     const ActorMotion& p = *pitcher_actor->motion;
     EXPECT_LT(PitchFrames([&] { return p.action == 126; }), 200) << "the delivery starts";
@@ -95,7 +101,7 @@ protected:
     void SetUp() override {
         FieldRig::SetUp();
         Settings s;
-        s.program_state = PS_HUMAN_FIELDS;  // side 1 fields with player one's pad
+        s.program_state = PS_HUMAN_FIELDS;  // the user fields: side 1, with player two's pad
         Configure(s);
         CreateMatchActors();
         for (int role = 1; role <= 9; ++role) {
@@ -194,9 +200,6 @@ TEST_F(Machine, TheLeapsCatchLoopReadsOnlyRecordedSegments) {
 
 namespace {
 
-// A ground ball hit at the shortstop with the computer fielding: he fields it
-// and throws to first, where the first baseman's catch forces the batter-runner
-// out; the play ends and every fielder and the ball go back.
 // Contact: a ground ball at the shortstop, who goes for it while the first
 // baseman covers first and everyone else holds.
 void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
@@ -222,6 +225,9 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     fielders_react_to_contact();
 }
 
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
 // A ground ball hit at the shortstop with the computer fielding: he fields it
 // and throws to first, where the first baseman's catch forces the batter-runner
 // out; the play ends and every fielder and the ball go back.
@@ -261,11 +267,7 @@ namespace {
 // A fly ball to the centre fielder, caught before it lands: one out, the batter
 // walks off and the running batter-runner is flagged to go back.
 uint64_t Plays::FlyToCentre() {
-    Settings s;
-    Configure(s);
-    CreateMatchActors();
-    View(0);
-    play_state = 23;
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
     Actor* cf = Fielder(8);
@@ -307,12 +309,7 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
     };
     const Case cases[] = {{1u << 26, 1, 39}, {1u << 25, 6, 40}};
     for (const Case& c : cases) {
-        Settings s;
-        s.program_state = PS_HUMAN_FIELDS;
-        Configure(s);
-        CreateMatchActors();
-        View(1);
-        play_state = 23;
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
         game_options.signals = 1;
         const uint8_t repertoire[4] = {1, 6, 2, 9};
         for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
@@ -355,12 +352,7 @@ TEST_F(Plays, TheUsersPickOffOnlyWhenAPitchMayStartInTheBattingOrPitchingView) {
     };
     const Case cases[] = {{1, 23, true}, {0, 23, true}, {1, 24, false}, {3, 23, false}};
     for (const Case& c : cases) {
-        Settings s;
-        s.program_state = PS_HUMAN_FIELDS;
-        Configure(s);
-        CreateMatchActors();
-        View(1);
-        play_state = 23;
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
         const ActorMotion& p = *pitcher_actor->motion;
         ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
         PlaceRunner(1, 1);
@@ -493,12 +485,7 @@ namespace {
 
 TEST_F(Plays, TheDerbyPitchesAfterThirtyFramesOrAtOnceOnUp) {
     for (bool press : {false, true}) {
-        Settings s;
-        s.game_mode = GM_DERBY;
-        Configure(s);
-        CreateMatchActors();
-        View(0);
-        play_state = 23;
+        Begin(GM_DERBY, PS_HUMAN_BATS, 0);
         const ActorMotion& p = *pitcher_actor->motion;
         ASSERT_LT(RunUntil([&] { return p.action == 39; }), 300);
         EXPECT_EQ(p.sub_state, 30);
