@@ -503,3 +503,43 @@ TEST_F(Plays, TheDerbyPitchesAfterThirtyFramesOrAtOnceOnUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plays, BallFourWalksTheBatterFirstOrAwardsTheBasesAtOnce) {
+    for (uint8_t state : {PS_HUMAN_BATS, PS_HUMAN_FIELDS}) {
+        Begin(GM_EXHIBITION, state, 0);
+        const ActorMotion& p = *pitcher_actor->motion;
+        if (state == PS_HUMAN_FIELDS) {
+            // The user's pitch, chosen and delivered as the meter would.
+            ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
+            pitch_request = {1, 0, static_cast<int16_t>(strike_zone.centre), 0};
+            SetPad(pad_two_, 1u << 26, 1u << 26);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(99);
+            Frame();
+            SetPad(pad_two_, 1u << 10, 1u << 10);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(75);
+        }
+        ASSERT_LT(PitchFrames([&] { return pitch_in_flight(); }), 300);
+        balls = 3;
+        strike_zone.bottom = strike_zone.top = -1000;  // wherever it goes, it is outside
+        ASSERT_LT(PitchFrames([&] { return catcher_actor->motion->action == 136; }), 200) << "ball four";
+        if (state == PS_HUMAN_BATS) {
+            EXPECT_EQ(batter_actor->motion->action, 186) << "the batter walks first";
+            EXPECT_EQ(play_record.walk, 0);
+        } else {
+            EXPECT_NE(batter_actor->motion->action, 186) << "no walk to first";
+            // The award waits only for the camera's move to the high view, which
+            // the rig does not step: the camera is put there.
+            View(10);
+            EXPECT_LT(RunUntil([] { return play_record.walk == 1; }), 3) << "the bases awarded";
+            EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
+        }
+    }
+}
+
+}  // namespace
