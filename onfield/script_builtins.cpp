@@ -8,6 +8,7 @@
 #include "league/players.h"
 #include "match/commentary.h"
 #include "match/match_queries.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
@@ -463,6 +464,13 @@ int32_t bi_pitch_in_zone(const int32_t*) { return yes_no(!pitch_target_outside_z
 int32_t bi_chance_74(const int32_t* a) { return yes_no(chance(a[0])); }
 int32_t bi_chance_79(const int32_t* a) { return yes_no(chance(a[0])); }
 int32_t bi_count_is(const int32_t* a) { return yes_no(balls == a[0] && strikes == a[1]); }
+int32_t bi_pitch_slot(const int32_t* a) {
+    if (!chance(a[1])) return BI_NO;
+    int slot = a[0] >= 0 && a[0] <= 3 ? a[0] : 0;
+    if (pitch_repertoire[slot] == 15) slot = 0;
+    pitcher_decision.pitch_type = pitch_repertoire[slot];
+    return BI_YES;
+}
 int32_t bi_horizontal_zone(const int32_t* a) {
     if (!chance(a[1])) return BI_NO;
     const bool left = current_batter() && current_batter()->motion->bat_flags[BAT_BATS_LEFT] != 0;

@@ -21,6 +21,7 @@
 #include "onfield/count.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
+#include "match/match_setup.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
 #include "onfield/random.h"
@@ -511,6 +512,61 @@ TEST_F(Decisions, TheInfieldComesInWithARunnerOnThirdLateInACloseGame) {
     runner_slots[0]->motion->base_code = 4;
     run_align_script();
     EXPECT_NE(depths(), std::vector<uint8_t>(4, 3));
+}
+
+TEST_F(Scripts, ThePitcherEntryMovesThePitchOutOfTheZoneUnlessTheScriptKeepsIt) {
+    set_strike_zone();
+    pitch_repertoire[0] = 1;
+    pitch_repertoire[1] = 6;
+    LoadOnly(SLOT_PITCHER, "start: pitch_slot 1 100 -> 12 side, 13 side\n"
+                           "side: horizontal_zone $28 100 -> 12 keep, 13 keep\nkeep: keep_zone 100");
+    bats_left_of(batter_actor) = 0;
+    batter_actor->motion->x = -40;  // not crowding the plate
+    const int32_t column = 18 * 181 / 3;
+    for (int i = 0; i < 20; ++i) {
+        PitcherDecision d{};
+        ASSERT_EQ(run_pitcher_script(pitcher_actor, batter_actor, &d), 1);
+        EXPECT_EQ(script_event, SE_PITCHER);
+        EXPECT_EQ(d.pitch_type, 6);
+        EXPECT_EQ(d.keep_zone, 1);
+        EXPECT_EQ(d.zone_x, 1);
+        EXPECT_EQ(d.zone_y, 2);
+        // Column 1 of five: from -1.5 to -0.5 column widths off the middle.
+        EXPECT_GE(d.target_x, (-3 * column / 2) / 256 - 1);
+        EXPECT_LE(d.target_x, (-column / 2) / 256);
+        EXPECT_EQ(d.target_z, -d.target_x);
+        EXPECT_GE(d.target_y, strike_zone.bottom);
+        EXPECT_LE(d.target_y, strike_zone.top);
+    }
+    // Without the keep-zone flag the pitch leaves the zone.
+    scriptfiles::WriteScript(folder_, SLOT_PITCHER, "start: keep_zone -1");
+    ai_scripts_free();
+    Load_3DGame_AI();
+    for (int i = 0; i < 20; ++i) {
+        PitcherDecision d{};
+        run_pitcher_script(pitcher_actor, batter_actor, &d);
+        EXPECT_EQ(d.pitch_type, 1) << "the first slot";
+        EXPECT_TRUE(d.zone_x == 0 || d.zone_x == 4 || d.zone_y == 0 || d.zone_y == 4) << d.zone_x << d.zone_y;
+    }
+}
+
+TEST_F(Scripts, ThePickOffScriptRunsOnlyWhenTheLeadHasGrown) {
+    LoadOnly(SLOT_PICKOFF, "start: pickoff_throw 198");
+    end_pickoff_run();
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "nobody on";
+    Actor* r = PlaceRunner(0, 1);
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "no lead";
+    r->motion->off_base = 2;
+    script_event = 0;
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "his lead is remembered";
+    EXPECT_EQ(pickoff_state.runner, r);
+    EXPECT_EQ(pickoff_state.lead, 2);
+    EXPECT_EQ(script_event, 0) << "not run";
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "the same lead";
+    EXPECT_EQ(script_event, 0);
+    r->motion->off_base = 3;
+    EXPECT_EQ(run_pickoff_script(), 2) << "a longer lead: the throw to first";
+    EXPECT_EQ(script_event, SE_PICKOFF);
 }
 
 }  // namespace
