@@ -6,5 +6,8 @@ uint8_t derby_round;
 uint8_t derby_players;
 uint8_t derby_players_remembered;
 uint8_t derby_rounds;
-uint8_t derby_innings;
+uint8_t derby_innings = 1;
 uint8_t derby_outs;
+uint8_t derby_inning;
+
+void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

@@ -13,3 +13,8 @@ extern uint8_t derby_players_remembered;
 extern uint8_t derby_rounds;
 extern uint8_t derby_innings;
 extern uint8_t derby_outs;
+extern uint8_t derby_inning;          // innings completed in the current round
+
+struct Actor;
+// Draws the derby status panel (its inning, outs and home runs) into the actor.
+void draw_derby_status(Actor* panel);

@@ -3,6 +3,7 @@
 #include "foundation/intmath.h"
 
 PhysicsStep physics_step = {1, 0, 1, 0};
+uint32_t match_ticks;
 
 void reset_sim_steps() { physics_step = {1, 0, 1, 0}; }
 

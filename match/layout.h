@@ -25,3 +25,7 @@ int16_t scale_x(int16_t x);
 int16_t scale_y(int16_t y);
 int16_t scale_w(int16_t w);
 int16_t scale_h(int16_t h);
+
+struct Actor;
+// Draws the boxed panel of an overlay actor (the pitch meter's).
+void draw_overlay_box(int16_t a, int16_t b, Actor* overlay, int16_t e, int16_t f);

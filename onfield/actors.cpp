@@ -5,6 +5,7 @@
 #include "engine/platform/memory.h"
 #include "foundation/atom.h"
 #include "onfield/sequence.h"
+#include "onfield/side_change.h"
 #include "foundation/fatal.h"
 #include "foundation/sprites.h"
 #include "frontend/text.h"
@@ -78,9 +79,9 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&diamond_actor, nullptr},          // 22
     {&banner_slots[0], nullptr},        // 23
     {&batting_cursor_actor, nullptr},   // 24
-    {&pause_panel_actor, nullptr},      // 25
-    {&derby_status_actor, nullptr},     // 26
-    {&hidden_overlay_actor, nullptr},   // 27
+    {&pause_panel_actor, hidden_actor_update},        // 25
+    {&derby_status_actor, derby_status_update},       // 26
+    {&hidden_overlay_actor, hidden_overlay_update},   // 27
     {&marker_slots[0], nullptr},        // 28
     {&runner_slots[0], nullptr},        // 29
     {&pitching_help_actor, nullptr},    // 30

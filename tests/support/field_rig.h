@@ -77,6 +77,9 @@ protected:
     int RunUntil(const std::function<bool()>& done, Step step = STEP_1, int limit = 2000);
     void RunFrames(int n, Step step = STEP_1);
 
+    // The drawn camera set at once to the preset's view.
+    static void View(int preset);
+
     // The pads' words as the poll would leave them: held and newly pressed bits.
     void SetPad(Pad& pad, uint32_t held, uint32_t pressed = 0);
 
