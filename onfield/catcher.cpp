@@ -1,5 +1,8 @@
 #include "onfield/catcher.h"
 
+#include <cstdlib>
+
+#include "foundation/intmath.h"
 #include "foundation/options.h"
 #include "foundation/sprites.h"
 #include "match/match_queries.h"
@@ -23,7 +26,10 @@ constexpr GameEvent EV_MITT_HOLDS = 142;
 constexpr uint8_t SET_PITCHING_VIEW = 41, MITT_FRAME = 9, MITT_EMPTY = 10, MITT_HOLDS = 19;
 constexpr uint8_t ANIM_STAND_UP = 58, ANIM_CROUCH = 91, ANIM_THROW = 60, ANIM_RETURN = 96;
 constexpr uint8_t SET_FIELD_A = 30, SET_FIELD_B = 31, SET_THROW_A = 32, SET_THROW_B = 33;
-constexpr int PITCHING_VIEW = 1;
+constexpr int PITCHING_VIEW = 1, BATTING_VIEW = 0;
+constexpr uint16_t OFF_FIELD = 100;
+constexpr uint8_t SET_IN_DUGOUT = 70, ANIM_WALK_OFF = 48, HOME_BASE_CODE = 7, RENDER_OWN_VIEW = 9;
+constexpr int32_t CULL_FIELDING = 96, CULL_BATTER = 192, CULL_OWN_VIEW = 48, CULL_OTHER = 240, CULL_HEIGHT = 300;
 constexpr int16_t BALL_IN_HAND = 60, PITCHER_HANDS = 72;
 
 bool pitching_set_loaded() { return sprite_sets[SET_PITCHING_VIEW].loaded != 0; }
@@ -43,7 +49,36 @@ int catcher_has_pitch() {
     return pitch_in_flight() ? 1 : 0;
 }
 
-void cull_actor_near_camera(Actor*) {}  // the culling comes with the catcher's role entries
+void cull_actor_near_camera(Actor* actor) {
+    ActorMotion& m = *actor->motion;
+    if (m.action == OFF_FIELD) {
+        hide_actor(actor);
+        return;
+    }
+    const bool batter_or_runner = m.role == ROLE_BATTER || m.role == ROLE_RUNNER;
+    if (batter_or_runner && camera_at_preset(BATTING_VIEW) &&
+        (actor->sequence->sprite_set == SET_IN_DUGOUT ||
+         (actor->sequence->animation == ANIM_WALK_OFF && m.base_code >= HOME_BASE_CODE))) {
+        hide_actor(actor);
+        return;
+    }
+    int32_t threshold = CULL_OTHER;
+    if (m.role == ROLE_FIELDER_MARKER ? !actor_is_fielding(catcher_actor)
+                                      : actor != catcher_actor && actor_is_fielding(actor))
+        threshold = CULL_FIELDING;
+    else if (batter_or_runner)
+        threshold = CULL_BATTER;
+    else if (actor->render->render_kind == RENDER_OWN_VIEW)
+        threshold = CULL_OWN_VIEW;
+    int16_t cx, cy, cz, pitch, yaw, roll, fov;
+    get_camera_params(&cx, &cy, &cz, &pitch, &yaw, &roll, &fov);
+    if (std::abs(cy - m.y) >= CULL_HEIGHT ||
+        approx_distance(static_cast<int16_t>(std::abs(m.x - cx)), static_cast<int16_t>(std::abs(m.z - cz))) >=
+            threshold)
+        show_actor(actor);
+    else
+        hide_actor(actor);
+}
 
 void catcher_mitt_update(Actor* mitt) {
     ActorMotion& m = *mitt->motion;

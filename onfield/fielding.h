@@ -31,7 +31,15 @@ void start_actor_sequence(uint8_t animation, Actor* actor, uint8_t restart);
 
 // Possession.
 void give_ball_to(Actor* fielder);
+// give_ball_to; the first fielder to get a batted ball sends the others to their
+// alternative codes; he becomes the ball's owner.
+void take_ball(Actor* fielder);
 void ball_follows_fielder(Actor* fielder);
+void take_ball_in_hand(Actor* fielder);
+// One straight step with the ball in his hand; 1 once he has arrived.
+int carry_ball_step(Actor* fielder);
+void hold_ball(Actor* fielder);
+void hold_ball_unless_fielding(Actor* fielder);
 
 // Geometry.
 int actor_near_point(const Actor* actor, int16_t x, int16_t z, int16_t r);
@@ -49,6 +57,19 @@ int16_t catch_reach();
 
 // Catches.
 int ball_catchable_now(const Actor* fielder);
+// Stops every other fielder busy with the ball (and, with stop_self, him); he catches (138).
+void claim_catch(Actor* fielder, uint32_t stop_self);
+int pickup_slow_ball(Actor* fielder);
+int try_overhead_catch(uint8_t animation, Actor* fielder);
+// Chooses and starts the catch of a fielder who may reach the ball.
+void try_catch(Actor* fielder, uint32_t allow_jump);
+// The glove closes on the ball.
+void complete_catch(Actor* fielder, uint32_t react);
+// A catch animation ends with the ball in the glove.
+void field_ball(Actor* fielder);
+// 1 when the fielder misplays the ball (kind 1 a catch, 2 a jump or dive).
+int fielding_error(Actor* fielder, int kind);
+void note_error_fielder(Actor* fielder);
 // The role of the fielder now catching (138, 170, or 171 unless steered); 0 none.
 int fielder_catching();
 // 1 when the ball reaches or passes the fielder at (x, z) within the next step.
@@ -75,17 +96,10 @@ void set_up_throw(Actor* thrower, int base, uint32_t frame);
 int try_tag(Actor* fielder, Actor* runner);
 // 1 when a runner within r inches is put out.
 int tag_nearest_runner(Actor* fielder, int16_t r);
+// 1 when the fielder put a runner out or started a tag.
+int tag_or_force(Actor* fielder);
+void throw_in_direction(Actor* fielder, int direction);
 // Gives the fielder to the user (or to AUTO FIELDING).
 void user_takes_fielder(Actor* fielder);
 // The camera cue of a fielding play.
 void frame_play_at(int16_t x, int16_t z);
-
-// What set_up_throw was asked, in order (until the throws themselves are built).
-struct ThrowCall {
-    Actor* thrower;
-    int base;
-    uint32_t frame;
-};
-constexpr int THROW_CALLS_KEPT = 16;
-extern ThrowCall set_up_throw_calls[THROW_CALLS_KEPT];
-extern int set_up_throw_call_count;

@@ -7,7 +7,9 @@
 #include "league/players.h"
 #include "match/match_queries.h"
 #include "match/match_state.h"
+#include "onfield/ball.h"
 #include "onfield/base_running.h"
+#include "onfield/bases.h"
 #include "onfield/camera.h"
 #include "onfield/count.h"
 #include "onfield/cues.h"
@@ -16,7 +18,9 @@
 #include "onfield/helpers.h"
 #include "onfield/interception.h"
 #include "onfield/movement.h"
+#include "onfield/physics.h"
 #include "onfield/pitch.h"
+#include "onfield/play_flow.h"
 #include "onfield/random.h"
 #include "onfield/scripts.h"
 #include "onfield/sequence.h"
@@ -25,7 +29,10 @@ const uint8_t pitcher_stance_sets[16] = {21, 28, 45, 49, 50, 46, 51, 52, 47, 53,
 
 namespace {
 
-constexpr GameEvent EV_END_OF_PLAY = 152, EV_IDLE_DONE = 112;
+constexpr GameEvent EV_END_OF_PLAY = 152, EV_IDLE_DONE = 112, EV_FIELDERS_RESET = 137;
+constexpr uint16_t ON_MOUND = 39, BACK_TO_MOUND = 227;
+constexpr uint16_t PITCH_WAIT_FRAMES = 30;
+constexpr int16_t ON_THE_MOUND = 24;
 constexpr uint16_t OFF_FIELD = 100, WALKING_OFF = 66, BATTER_RUNS = 165;
 constexpr uint16_t DELIVERING = 126, FOLLOWING_THROUGH = 155, STANDING = 131;
 constexpr uint8_t ANIM_STRETCH = 34, ANIM_PRACTICE_DELIVERY = 30, ANIM_DELIVERY = 25;
@@ -79,7 +86,40 @@ void get_player_pads(Pad** fielding, Pad** batting) {
 
 void end_play_now() { post_event_now(EV_END_OF_PLAY); }
 
-void end_of_play_reset() {}  // the reset comes with the pitcher's update
+void end_of_play_reset() {
+    if (!pitcher_actor || (!is_derby_or_practice() && outs >= 3)) return;
+    if (!is_derby_or_practice()) {
+        reset_fielders_to_positions();
+        post_event_next(EV_FIELDERS_RESET);
+    }
+    ActorMotion& p = *pitcher_actor->motion;
+    p.sub_state = PITCH_WAIT_FRAMES;
+    set_actor_position(ball_actor, MOUND, ball_actor->motion->y, MOUND);
+    if (!actor_near_point(pitcher_actor, MOUND, MOUND, ON_THE_MOUND)) {
+        send_actor_to(run_speed_of(pitcher_actor), pitcher_actor, MOUND, MOUND, BACK_TO_MOUND);
+    } else {
+        set_actor_position(pitcher_actor, MOUND, p.y, MOUND);
+        p.action = ON_MOUND;
+        pitcher_idle_reset();
+        p.target_x = MOUND;
+        p.target_z = MOUND;
+        stop_actor(pitcher_actor);
+    }
+    ball_actor->motion->action = BALL_WITH_PITCHER;
+    ball_owner_role = ROLE_PITCHER;
+    play_phase = 0;
+    reset_runner_flags();
+}
+
+void ball_to_pitcher() {
+    if (game_mode == GM_FIELDING_PRACTICE || !pitcher_actor) return;
+    give_ball_to(pitcher_actor);
+    ball_owner_role = ROLE_PITCHER;
+    if (user_pitches() || !runners_running())
+        end_play_now();
+    else
+        hold_ball(pitcher_actor);
+}
 
 int runners_running() {
     if (batter_actor && batter_actor->motion->action == BATTER_RUNS) return 1;

@@ -23,6 +23,8 @@ void get_player_pads(Pad** fielding, Pad** batting);
 void end_play_now();
 // Event 152: the ball and the fielders go back for the next pitch.
 void end_of_play_reset();
+// The pitcher takes the ball back; the play ends unless runners still run.
+void ball_to_pitcher();
 
 // 1 while the batter runs to first (action 165) or a runner on the field is
 // between bases (odd base code).

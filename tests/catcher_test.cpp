@@ -137,3 +137,50 @@ TEST_F(Catcher, TheCameraAfterAWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Catcher, PlayersTooNearTheCameraAreHidden) {
+    View(3);
+    int16_t cx, cy, cz, pitch, yaw, roll, fov;
+    get_camera_params(&cx, &cy, &cz, &pitch, &yaw, &roll, &fov);
+    struct Case {
+        Actor* actor;
+        int16_t distance;  // along x from the camera, on its height
+        bool shown;
+    };
+    Actor* shortstop = Fielder(5);
+    Actor* left = Fielder(9);
+    const Case cases[] = {
+        {left, 239, false}, {left, 240, true},       // 240 for anyone else
+        {batter_actor, 191, false}, {batter_actor, 192, true},
+    };
+    for (const Case& c : cases) {
+        ActorMotion& m = *c.actor->motion;
+        m.action = 131;
+        m.x = static_cast<int16_t>(cx + c.distance);
+        m.z = cz;
+        m.y = cy;
+        cull_actor_near_camera(c.actor);
+        EXPECT_EQ(c.actor->render->visible != 0, c.shown) << "role " << m.role << " at " << c.distance;
+    }
+    ActorMotion& s = *shortstop->motion;
+    program_state = PS_HUMAN_FIELDS;  // fielding counts only while the user fields
+    s.action = 89;                    // fielding: 96
+    s.x = static_cast<int16_t>(cx + 100);
+    s.z = cz;
+    s.y = cy;
+    cull_actor_near_camera(shortstop);
+    EXPECT_NE(shortstop->render->visible, 0);
+    s.x = static_cast<int16_t>(cx + 95);
+    cull_actor_near_camera(shortstop);
+    EXPECT_EQ(shortstop->render->visible, 0);
+    s.y = static_cast<int16_t>(cy - 300);
+    cull_actor_near_camera(shortstop);
+    EXPECT_NE(shortstop->render->visible, 0) << "300 inches below the camera";
+    s.action = 100;
+    cull_actor_near_camera(shortstop);
+    EXPECT_EQ(shortstop->render->visible, 0) << "off the field";
+}
+
+}  // namespace

@@ -6,9 +6,13 @@
 #include "league/match_stats.h"
 #include "league/players.h"
 #include "match/match_state.h"
+#include "onfield/ball.h"
+#include "onfield/bases.h"
 #include "onfield/camera.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/physics.h"
+#include "onfield/play_flow.h"
 #include "onfield/pitch.h"
 #include "onfield/pitcher.h"
 #include "onfield/random.h"
@@ -188,6 +192,61 @@ TEST_F(Pitcher, CatchAnimationBySets) {
     EXPECT_EQ(pitcher_catch_animation(), 127);
     sprite_sets[49].loaded = 0;
     EXPECT_EQ(pitcher_catch_animation(), 128);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pitcher, TheEndOfPlayResetWithinAndBeyondTwentyFourInches) {
+    struct Case {
+        int16_t x, z;
+        uint16_t action;
+    };
+    const Case cases[] = {{513 + 20, 513 + 10, 39}, {513 + 30, 513, 227}};
+    for (const Case& c : cases) {
+        outs = 1;
+        ActorMotion& p = *pitcher_actor->motion;
+        p.x = c.x;
+        p.z = c.z;
+        p.action = 131;
+        ball_actor->motion->action = BALL_BATTED;
+        Actor* shortstop = Fielder(5);
+        shortstop->motion->x = 900;
+        shortstop->motion->z = 900;
+        end_of_play_reset();
+        EXPECT_EQ(p.action, c.action) << c.x;
+        EXPECT_EQ(p.sub_state, 30);
+        EXPECT_EQ(ball_actor->motion->action, BALL_WITH_PITCHER);
+        EXPECT_EQ(ball_actor->motion->x, 513);
+        EXPECT_EQ(ball_owner_role, ROLE_PITCHER);
+        EXPECT_EQ(play_phase, 0);
+        EXPECT_EQ(shortstop->motion->action, 67) << "every fielder goes back";
+        swap_event_lists();
+        EXPECT_TRUE(event_is_set(137));
+        swap_event_lists();
+        if (c.action == 39) {
+            EXPECT_EQ(p.x, 513);
+            EXPECT_EQ(p.z, 513);
+            EXPECT_EQ(p.vel_x, 0);
+        } else {
+            EXPECT_EQ(p.target_x, 513);
+        }
+    }
+}
+
+TEST_F(Pitcher, ThreeOutsLeaveTheFieldAlone) {
+    outs = 3;
+    pitcher_actor->motion->action = 131;
+    ball_actor->motion->action = BALL_BATTED;
+    end_of_play_reset();
+    EXPECT_EQ(pitcher_actor->motion->action, 131);
+    EXPECT_EQ(ball_actor->motion->action, BALL_BATTED);
+    Start(GM_DERBY, PS_HUMAN_BATS);
+    outs = 3;
+    pitcher_actor->motion->action = 131;
+    end_of_play_reset();
+    EXPECT_NE(pitcher_actor->motion->action, 131) << "the derby resets whatever the outs";
 }
 
 }  // namespace
