@@ -9,5 +9,6 @@ uint8_t derby_rounds;
 uint8_t derby_innings = 1;
 uint8_t derby_outs;
 uint8_t derby_inning;
+uint8_t human_hitter[8];
 
 void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

@@ -14,6 +14,7 @@ extern uint8_t derby_rounds;
 extern uint8_t derby_innings;
 extern uint8_t derby_outs;
 extern uint8_t derby_inning;          // innings completed in the current round
+extern uint8_t human_hitter[8];       // per slot of the current row: 1 when the user bats
 
 struct Actor;
 // Draws the derby status panel (its inning, outs and home runs) into the actor.

@@ -141,6 +141,11 @@ void note_scoring_player(uint16_t player) {
 }
 
 uint8_t runner_may_run[4] = {1, 1, 1, 1};
+RunnerSlotBytes runner_slot_bytes[4];
+
+void clear_runner_slot_bytes(int slot) {
+    if (slot >= 0 && slot < 4) runner_slot_bytes[slot] = RunnerSlotBytes{};
+}
 
 namespace {
 

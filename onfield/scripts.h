@@ -23,3 +23,35 @@ void run_steals_script();
 void run_hitnrun_script();
 // Keeps the last released pitches for the pitcher script.
 void note_pitch(uint16_t type, uint8_t mph);
+
+// The event of the script now running.
+extern int32_t script_event;
+
+// Result records, each filled by its run entry.
+struct BatterDecision {
+    Actor* batter;
+    int32_t decision;  // 0 take, 1 take, 2 swing
+};
+struct LeadoffDecision {
+    Actor* runner;
+    Actor* pitcher;
+    int32_t lead;  // 3 unless the script sets it
+};
+extern BatterDecision batter_decision;
+extern LeadoffDecision leadoff_decision;
+extern Actor* bsrunnr_runner;
+extern Actor* approach_runner;
+extern int32_t approach_decision;  // 5 undecided; 0..3
+
+// Run entries: 1 when the run ended with 0.
+int run_batter_script(Actor* batter, BatterDecision* out);
+int run_leadoff_script(Actor* runner, Actor* pitcher, LeadoffDecision* out);
+// The lead the lead-off script gives the runner against the current pitcher.
+int32_t leadoff_for(Actor* runner);
+int run_bsrunnr_script(Actor* runner);
+// 0 stop, 1 go on, 2 and 3 slide kinds; 5 when nothing decided.
+int32_t run_approach_script(Actor* runner);
+// Mode 0 after contact, 2 and 3 for the ball; the fielder who fields the ball, or null.
+Actor* run_fldrpos_script(int mode);
+// The follow camera's director (SMOOTH camera).
+void follow_director();

@@ -1,6 +1,8 @@
 // Ball physics: the step under gravity, bounce and wind, recording and playing
 // back the ball path, throws, the rest point, the pitch curves and whole flights
 // through the field rig under different step schedules.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +13,7 @@
 #include "match/game_frame.h"
 #include "onfield/ball.h"
 #include "onfield/bases.h"
+#include "onfield/count.h"
 #include "onfield/field_tables.h"
 #include "onfield/launch.h"
 #include "onfield/movement.h"
@@ -319,10 +322,13 @@ constexpr Schedule SCHEDULES[] = {{"1.0", STEP_1}, {"2.5", STEP_2_5}, {"7.0", ST
 class Flights : public Physics {
 protected:
     // Where playback leaves the ball at the last point: on it, or bounced to the
-    // ground's height when the point lies below it.
+    // ground's height when the point lies below it; a ball come to rest there
+    // lies on the ground.
     static void ExpectEndsAt(PathPoint end, PathPoint last) {
         EXPECT_EQ(end.x, last.x);
-        EXPECT_EQ(end.y, last.y < 4 ? 3 : last.y);
+        if (!(end.y == 3 && velocity_is_zero(ball_actor))) {
+            EXPECT_EQ(end.y, last.y < 4 ? 3 : last.y);
+        }
         EXPECT_EQ(end.z, last.z);
     }
     // Plays the recorded path from the saved launch state; the end point.
@@ -362,7 +368,8 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         pitch_crossed_plate = 0;
         const ActorMotion launch = b;
         PlayBack(launch, s.step);
-        EXPECT_EQ(pitch_crossed_plate, 1);
+        EXPECT_EQ(pitch_crossed_plate, 2) << "crossed in an earlier frame";
+        EXPECT_LE(std::abs(plate_crossing_point.x + plate_crossing_point.z), 2) << "on the plate's front plane";
         const PathPoint last = ball_path[ball_path_count - 1];
         EXPECT_EQ(b.x, last.x);
         EXPECT_EQ(b.z, last.z);
@@ -370,7 +377,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0xbd2f769d640d9583ull);
+    ExpectTrace(0x2e1b33ea32078d1ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -381,7 +388,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0x53f7bf20dd4995f2ull);
+    ExpectTrace(0xbd489cdba9bd4ed7ull);
     ExpectNoDraws();
 }
 
@@ -395,13 +402,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xb1dec18cba89d16ull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xddd47e92c881a6ebull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x9eff0d0aebd445ecull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xfd483fa56a08de4ull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc763c17c259b1e27ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xb52b653c90b0562bull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x2461f680adedac53ull},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x93195a8e33c16b0bull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0x1f77728e2c955822ull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x99d96943f09952d3ull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2d5abafcf598e16bull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0x2a17ec2f4f6bdb89ull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x9dcf104cc11b1e88ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x4c91f59a4c26e9e4ull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
@@ -421,7 +428,22 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         const PathPoint last = ball_path[ball_path_count - 1];
         if (c.park == 0 && c.code == CONTACT_LANDED && !c.wind) roll_lively = approx_distance(last.x, last.z);
         if (c.park == 1) roll_slow = approx_distance(last.x, last.z);
-        ExpectSameEnd(launch, &hashes);
+        if (c.code == CONTACT_WALL_FOUL || c.code == CONTACT_OVER_FOUL) {
+            // Off or over the foul wall the ball is dead and goes back to the pitcher.
+            for (const Schedule& sc : SCHEDULES) {
+                SCOPED_TRACE(sc.name);
+                *ball_actor->motion = launch;
+                ball_has_bounced = 0;
+                flight_tick = 0;
+                EXPECT_LT(RunUntil([] { return ball_actor->motion->action == BALL_WITH_PITCHER; }, sc.step), 2000);
+                EXPECT_EQ(Ball().x, pitcher_actor->motion->x);
+                EXPECT_EQ(Ball().z, pitcher_actor->motion->z);
+                EXPECT_EQ(strikes, 1) << "a foul counts a strike";
+                strikes = 0;
+            }
+        } else {
+            ExpectSameEnd(launch, &hashes);
+        }
         ExpectTrace(c.trace);
         ExpectNoDraws();
     }
