@@ -49,8 +49,10 @@ constexpr int16_t MOUND = 513, PLATE_REACH = 774;
 constexpr uint8_t BALL_SET = 9;
 constexpr uint8_t MARKER_IDLE = 100, MARKER_PLACED = 113, MARKER_FOLLOWING = 141;
 
-// The ball's last shown position of a pitch, for the crossing test.
+// The ball's last shown position of a pitch, for the crossing test, and
+// whether the last frame's state was a pitch.
 int16_t crossing_prev_x, crossing_prev_y, crossing_prev_z;
+bool was_pitch;
 
 bool human_playing() {
     return program_state == PS_HUMAN_BATS || program_state == PS_HUMAN_FIELDS || program_state == PS_TWO_HUMANS;
@@ -68,6 +70,12 @@ void show_ball(Actor* ball) { show_actor(ball); }
 // The pitch: crossing of the plate's front plane, the countdown, the break.
 void pitch_step(Actor* ball) {
     ActorMotion& m = *ball->motion;
+    if (!was_pitch) {
+        // The pitch's first frame: its first point is the one before.
+        crossing_prev_x = m.shown_x;
+        crossing_prev_y = m.shown_y;
+        crossing_prev_z = m.shown_z;
+    }
     if (pitch_crossed_plate == 0) {
         const int32_t x0 = crossing_prev_x, z0 = crossing_prev_z, y0 = crossing_prev_y;
         const int32_t x1 = m.shown_x, z1 = m.shown_z, y1 = m.shown_y;
@@ -133,7 +141,7 @@ void call_infield_fly(Actor* ball) {
 void fielding_camera_trigger(Actor* ball, int contact) {
     const bool human = human_playing() || game_mode == GM_FIELDING_PRACTICE;
     if (!ball_batted || !human || ball_off_field() || !ball_holder) return;
-    if (game_mode != GM_FIELDING_PRACTICE && !catch_candidate_in_time(0)) return;
+    if (game_mode != GM_FIELDING_PRACTICE && !contact_settled()) return;
     const ActorMotion& b = *ball->motion;
     const ActorMotion& c = *ball_holder->motion;
     const bool fielding_practice = game_mode == GM_FIELDING_PRACTICE;
@@ -430,10 +438,10 @@ void ball_update(Actor* ball) {
     if (pitch_crossed_plate == 1) pitch_crossed_plate = 2;
     if (game_options.camera_speed == 2) follow_director();
     const uint16_t s = m.action;
-    if (s >= BALL_PITCH_FIRST && s <= BALL_PITCH_LAST) {
-        pitch_step(ball);
-        return;
-    }
+    const bool pitch = s >= BALL_PITCH_FIRST && s <= BALL_PITCH_LAST;
+    if (pitch) pitch_step(ball);
+    was_pitch = pitch;
+    if (pitch) return;
     switch (s) {
         case BALL_BATTED:
             batted_step(ball);
