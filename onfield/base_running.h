@@ -62,6 +62,15 @@ struct RunnerSlotBytes {
 extern RunnerSlotBytes runner_slot_bytes[4];
 void clear_runner_slot_bytes(int slot);
 
+// The steal call: -1 none decided, 0 none, 1..3 the runner on that base, 4
+// ignored, 5 every runner; with first_and_third the runner on third stays.
+extern int8_t steal_call;
+extern uint8_t first_and_third;
+// The play's stay flag: the runners must stay on their bases.
+extern uint8_t runners_stay;
+// 1 when the computer's runner goes on this pitch.
+int steal_now(Actor* runner);
+
 // The update routine of the runner actors (role 29).
 void runner_update(Actor* runner);
 // Towards the base after the one he last touched, at his run speed, with the action.

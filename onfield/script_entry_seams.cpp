@@ -14,6 +14,7 @@ LeadoffDecision leadoff_decision;
 Actor* bsrunnr_runner;
 Actor* approach_runner;
 int32_t approach_decision = 5;
+uint8_t hit_and_run_flag;
 
 int run_batter_script(Actor* batter, BatterDecision* out) {
     script_event = 1;

@@ -42,6 +42,7 @@ extern LeadoffDecision leadoff_decision;
 extern Actor* bsrunnr_runner;
 extern Actor* approach_runner;
 extern int32_t approach_decision;  // 5 undecided; 0..3
+extern uint8_t hit_and_run_flag;
 
 // Run entries: 1 when the run ended with 0.
 int run_batter_script(Actor* batter, BatterDecision* out);

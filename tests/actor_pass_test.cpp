@@ -146,7 +146,7 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     Frame();
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
-    ExpectTrace(0x3098b6104379300cull);
+    ExpectTrace(0xe5ab0fc1748473cdull);
     ExpectNoDraws();
 }
 

@@ -213,7 +213,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(third->motion->base_code, 6);
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
-    ExpectTrace(0x22581b566abcb861ull);
+    ExpectTrace(0xddcb3b4621f3471bull);
     ExpectNoDraws();
 }
 
