@@ -6,9 +6,10 @@ uint8_t derby_round;
 uint8_t derby_players;
 uint8_t derby_players_remembered;
 uint8_t derby_rounds;
-uint8_t derby_innings = 1;
+uint8_t derby_innings;
 uint8_t derby_outs;
 uint8_t derby_inning;
 uint8_t human_hitter[8];
+
 
 void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

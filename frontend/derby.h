@@ -16,6 +16,11 @@ extern uint8_t derby_outs;
 extern uint8_t derby_inning;          // innings completed in the current round
 extern uint8_t human_hitter[8];       // per slot of the current row: 1 when the user bats
 
+// The derby's results screen, the match's next action after the derby.
+void show_derby_results();
+// Closes a derby round: non-zero when the derby is over.
+int run_derby_round();
+
 struct Actor;
 // Draws the derby status panel (its inning, outs and home runs) into the actor.
 void draw_derby_status(Actor* panel);

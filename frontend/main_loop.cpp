@@ -21,6 +21,8 @@
 #include "onfield/random.h"
 #include "sysapi/win_kernel.h"
 
+NextAction next_action;
+
 namespace {
 
 constexpr uint32_t PAD_BACK = 1u << 30;  // Esc

@@ -6,3 +6,8 @@
 void season_day_to_date(uint16_t day, uint16_t* day_of_month, uint16_t* month);
 // The date of game n of the first team's schedule.
 void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month);
+
+// The match's next actions back to the main menu: after a normal end, and
+// after the user left.
+void return_to_main_menu();
+void return_to_main_menu_after_quit();

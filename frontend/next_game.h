@@ -10,3 +10,9 @@ uint8_t team_of_player(uint16_t id);
 int is_all_star_game(int mode, int simulated);
 // Music track 3 once the regular season is complete, else track 6.
 void play_season_music();
+
+// The match's next actions back to the season hub and to the practice screens.
+void return_to_season_menu();
+void return_to_batting_practice();
+void return_to_pitching_practice();
+void return_to_fielding_practice();

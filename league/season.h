@@ -47,3 +47,12 @@ void get_schedule_entry(uint32_t* opponent, uint8_t* is_home, int slot, uint8_t*
 // that bats first; then both line-ups fitted. Nothing while no next game is known.
 void set_next_opponent();
 void season_slot_cell(int slot, uint16_t* x, uint16_t* y);
+
+// Posts a finished game of the mode (1, 2, 9, 10) into the season, the
+// records and the result table.
+void post_game_results(uint8_t mode);
+// Plays a whole game by the statistical simulation, then polls the controllers.
+void sim_game_and_poll();
+// The calls post_game_results has had, and the mode of the last.
+extern uint32_t post_game_results_calls;
+extern uint8_t post_game_results_mode;

@@ -27,3 +27,15 @@ extern uint8_t hit_commentary_flag;
 
 // 1 when the announcer can say the player's name.
 uint32_t player_has_name_clip(uint16_t player);
+
+// The announcer's lines at a batter's walk-up, between innings, after the
+// game and on the base running; the crowd's ambience step.
+void announce_batter();
+void comment_between_innings();
+void comment_postgame();
+void comment_base_running();
+void crowd_ambience_step();
+// 1 when the crowd favours the side now batting.
+uint32_t batting_side_favoured();
+// Left from an older commentary: does nothing.
+void ComputeLLCommentaryTables();

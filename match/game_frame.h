@@ -20,3 +20,23 @@ void reset_sim_steps();
 // The whole ticks of this frame: the integer part of this step plus the
 // previous step's fraction. Countdowns of play run on it.
 int16_t frame_ticks();
+
+// The machine's part in a network game: 1 created it, 2 joined; 0 outside one.
+extern uint8_t net_role;
+
+// The step of the next frame from this frame's milliseconds: 1.0 up to 34 ms,
+// else elapsed / 34 in 8.8 truncated, 7.0 from a whole 7 on. The previous
+// step is kept; while a tape plays the tape gives the step.
+void set_sim_step(int32_t elapsed_ms);
+
+// One frame of a running match: inputs, the actor pass, drawing, the leave
+// and pause buttons, the frame wait and the next step. Non-zero ends the
+// running match loop: 1 the network peer quit, else quit_match.
+uint8_t game_frame();
+
+// Draws the stadium when it must be, the sprites and the overlays, and
+// presents. Always 0.
+int render_frame_with_overlays();
+
+// Draws frames until the running camera move ends; nothing moves but the camera.
+void camera_move_render_loop();

@@ -380,8 +380,9 @@ void camera_to_batting_view() {
 
 void reframe_fielding_play() {
     chosen_fielder_role = NO_FIELDER_ROLE;
-    if (game_options.camera_speed == 2 || !ball_holder) return;
-    frame_fielding_play(ball_holder->motion->x, ball_holder->motion->z, 1, chaser_is_outfielder() ? 1 : 0, 0, 0, 0);
+    fielders_react_to_contact();
+    if (game_options.camera_speed == 2) return;
+    frame_fielding_play(ball_actor->motion->x, ball_actor->motion->z, 0, chaser_is_outfielder() ? 1 : 0, 0, 0, 0);
 }
 
 int rechoose_fielder() {

@@ -14,6 +14,23 @@ int catcher_has_pitch();
 // Hides a player sprite too close to the camera, shows it otherwise.
 void cull_actor_near_camera(Actor* actor);
 
+// The role entries of the catcher (role 1) and the infielders (roles 3-6).
+void catcher_update(Actor* catcher);
+void infielder_update(Actor* infielder);
+void first_base_update(Actor* infielder);
+void second_base_update(Actor* infielder);
+void third_base_update(Actor* infielder);
+void shortstop_update(Actor* infielder);
+
+// The catcher holds the pitch (action 208) for 7 ticks, then receives it.
+void catcher_holds_pitch();
+// The catcher takes the pitch: the call, ball four or a hit batsman, the return.
+void catcher_receives_pitch();
+// 1 when a runner steals and the catcher throws instead of returning the ball.
+int catcher_throw_on_steal();
+// 1 when a runner steals home while the user fields: the camera follows him.
+int frame_steal_of_home();
+
 // The update routine of the mitt (role 36).
 void catcher_mitt_update(Actor* mitt);
 // The mitt frame 0..8 for where the ball is seen, by height and side.

@@ -16,6 +16,15 @@ inline uint16_t& pitcher_idle_counter(ActorMotion& m) { return m.word58; }
 inline int8_t pitcher_pattern_index(const ActorMotion& m) { return static_cast<int8_t>(m.byte67); }
 inline void set_pitcher_pattern_index(ActorMotion& m, int8_t index) { m.byte67 = static_cast<uint8_t>(index); }
 
+// The pitcher's role entry (role 2).
+void pitcher_update(Actor* pitcher);
+// 1 when a pick-off throw or a steal play was started.
+int pickoff_step(Actor* pitcher, Pad* pad);
+// 1 while the pitcher throws a pick-off.
+int pickoff_throw_running();
+// set_up_throw keeping the fielder's drawn set and frame; the pitcher owns the ball.
+void throw_keeping_pose(Actor* fielder, int base, uint32_t frame);
+
 // The fielding side's and the batting side's pads, each written when asked for;
 // a side without a pad gets null.
 void get_player_pads(Pad** fielding, Pad** batting);

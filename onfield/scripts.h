@@ -56,3 +56,11 @@ int32_t run_approach_script(Actor* runner);
 Actor* run_fldrpos_script(int mode);
 // The follow camera's director (SMOOTH camera).
 void follow_director();
+
+// The match's decision and commentary scripts, loaded at its start and freed at its end.
+void Load_3DGame_AI();
+void ai_scripts_free();
+// The bullpen script: the player to bring in to pitch, or -1.
+int32_t run_bullpen_script(uint16_t batter, uint16_t pitcher, int32_t arg);
+// The alignment script: the computer sets its defence.
+void run_align_script();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "match/game_frame.h"
+#include "match/match_driver.h"
 #include "onfield/interception.h"
 
 TEST(GameFrame, WholeTicksAddThePreviousFraction) {
@@ -31,4 +32,35 @@ TEST(GameFrame, GroundDistance) {
     EXPECT_EQ(distance_2d(-3, 4), 5);
     EXPECT_EQ(distance_2d(-32768, -32768), 46340);  // the sum is computed unsigned
     EXPECT_EQ(distance_2d(32767, 0), 32767);
+}
+
+TEST(GameFrame, TheStepFollowsTheFrameTime) {
+    struct Case {
+        int32_t elapsed;
+        int16_t ticks;
+        uint16_t fraction;
+    };
+    const Case cases[] = {
+        {0, 1, 0},   {33, 1, 0},  {34, 1, 0},    {35, 1, 7},   {68, 2, 0},     {100, 2, 240},
+        {237, 6, 248}, {238, 7, 0}, {1000, 7, 0}, {40000, 7, 0}, {-5, 1, 0},
+    };
+    tape_state = TAPE_NONE;
+    for (const Case& c : cases) {
+        physics_step = {3, 40, 0, 0};
+        set_sim_step(c.elapsed);
+        EXPECT_EQ(physics_step.ticks, c.ticks) << c.elapsed << " ms";
+        EXPECT_EQ(physics_step.fraction, c.fraction) << c.elapsed << " ms";
+        EXPECT_EQ(physics_step.prev_ticks, 3);  // the step before is kept
+        EXPECT_EQ(physics_step.prev_fraction, 40);
+    }
+    // A tape gives the step of every frame: only the previous step moves on.
+    tape_state = TAPE_PLAYING;
+    physics_step = {2, 9, 1, 0};
+    set_sim_step(200);
+    EXPECT_EQ(physics_step.ticks, 2);
+    EXPECT_EQ(physics_step.fraction, 9);
+    EXPECT_EQ(physics_step.prev_ticks, 2);
+    EXPECT_EQ(physics_step.prev_fraction, 9);
+    tape_state = TAPE_NONE;
+    reset_sim_steps();
 }

@@ -321,6 +321,10 @@ constexpr Schedule SCHEDULES[] = {{"1.0", STEP_1}, {"2.5", STEP_2_5}, {"7.0", ST
 
 class Flights : public Physics {
 protected:
+    void SetUp() override {
+        Physics::SetUp();
+        StillFielders();  // the ball's flight alone: nobody fields it
+    }
     // Where playback leaves the ball at the last point: on it, or bounced to the
     // ground's height when the point lies below it; a ball come to rest there
     // lies on the ground.
@@ -377,7 +381,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0x2e1b33ea32078d1ull);
+    ExpectTrace(0x41bfcbac171e8f9ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -388,7 +392,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0xbd489cdba9bd4ed7ull);
+    ExpectTrace(0x8274747a2b44f317ull);
     ExpectNoDraws();
 }
 
@@ -402,13 +406,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x93195a8e33c16b0bull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0x1f77728e2c955822ull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x99d96943f09952d3ull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2d5abafcf598e16bull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0x2a17ec2f4f6bdb89ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x9dcf104cc11b1e88ull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x4c91f59a4c26e9e4ull},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x11e5a1d035b64393ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xcc0e02adc91b37eaull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x1f49ffd7e7b5786bull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2883cb2fa338ecfbull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc57e70c02f7f0291ull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x7c7bf4fc3ac620ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x16f6e0706fbdda0cull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
@@ -419,6 +423,7 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         s.wind = c.wind;
         Configure(s);
         CreateMatchActors();
+        StillFielders();
         wind_drift = {1, 0, -1, 64};
         LaunchBattedBall(c.vx, c.vy, c.vz);
         const ActorMotion launch = Ball();

@@ -225,6 +225,11 @@ void FieldRig::UseWalls(const std::vector<bndw::Point>& points) {
     load_ballpark_walls(settings_.park);
 }
 
+void FieldRig::StillFielders() {
+    for (int role = 1; role <= 9; ++role)
+        if (Actor* f = Fielder(role)) f->update = nullptr;
+}
+
 void FieldRig::CreateMatchActors() {
     destroy_actors();
     // The sides' line-ups and rosters, from the season's tables, into the match records.

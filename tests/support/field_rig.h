@@ -56,6 +56,8 @@ protected:
     // fielding side's line-up at the positions, the current batter, empty runners.
     void CreateMatchActors();
     Actor* Fielder(int role) const;
+    // The nine fielders' role entries are not run: the ball and the runners alone.
+    void StillFielders();
     Actor* Runner(int slot) const { return runner_slots[slot]; }
     // Puts runner slot k on the field standing on a base (1..3), with a player.
     Actor* PlaceRunner(int slot, int base);

@@ -1,0 +1,3 @@
+#include "frontend/popups.h"
+
+const char* popup_message;

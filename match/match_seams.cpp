@@ -1,0 +1,63 @@
+// Until the overlays, the pause menus, the replay, the commentary, network
+// play and tapes are built: the layout takes its ScreenMode, the overlays
+// hide themselves (the pitch cursor and meter play their part of a pitch),
+// the menus leave the match as it is, and no peer or tape speaks.
+#include "foundation/options.h"
+#include "match/commentary.h"
+#include "match/layout.h"
+#include "match/network.h"
+#include "match/overlays.h"
+#include "match/pause_menu.h"
+#include "match/replay.h"
+#include "match/tape.h"
+#include "frontend/frontend_seams.h"
+#include "frontend/main_loop.h"
+#include "onfield/actors.h"
+
+void init_3d_game_resolution_dependant_globals() { game_options.ScreenMode = game_options.hi_res ? 1 : 2; }
+
+void fielder_marker_update(Actor* actor) { hide_actor(actor); }
+void pitcher_box_update(Actor* actor) { hide_actor(actor); }
+void line_score_update(Actor* actor) { hide_actor(actor); }
+void count_box_update(Actor* actor) { hide_actor(actor); }
+void face_picture_update(Actor* actor) { hide_actor(actor); }
+void radar_gun_update(Actor* actor) { hide_actor(actor); }
+void diamond_update(Actor* actor) { hide_actor(actor); }
+void banner_update(Actor* actor) { hide_actor(actor); }
+void pitching_help_update(Actor* actor) { hide_actor(actor); }
+void signals_update(Actor* actor) { hide_actor(actor); }
+void swing_gauge_update(Actor* actor) { hide_actor(actor); }
+void zone_corner_update(Actor* actor) { hide_actor(actor); }
+void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
+
+uint8_t pending_pause_player;
+uint8_t pending_pause_stage;
+uint32_t substitution_menu_visits;
+
+void pause_menu(uint8_t) {}
+void substitution_menu(uint8_t) { ++substitution_menu_visits; }
+void show_derby_standings() {}
+
+void alloc_user_demo() {}
+void free_user_demo() {}
+void reset_user_demo() {}
+
+void announce_batter() {}
+void comment_between_innings() {}
+void comment_postgame() {}
+void comment_base_running() {}
+void crowd_ambience_step() {}
+uint32_t batting_side_favoured() { return 0; }
+
+uint32_t net_recv_frame(uint32_t*, uint32_t*) { return 1; }
+void net_send_frame(uint32_t, uint32_t) {}
+void net_close() {}
+
+void return_to_network_menu() {
+    last_front_end_action = "return_to_network_menu";
+    ++front_end_action_calls;
+    next_action = nullptr;
+}
+
+void open_tape(const char*, uint8_t) {}
+void tape_frame() {}
