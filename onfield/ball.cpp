@@ -12,6 +12,7 @@
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/base_running.h"
+#include "onfield/ball_follow.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"

@@ -239,7 +239,6 @@ void set_runner_base_code(Actor* runner, uint8_t code) {
 
 // ---- the runners' update
 
-int8_t steal_call = -1;
 uint8_t first_and_third;
 uint8_t runners_stay;
 

@@ -62,9 +62,8 @@ struct RunnerSlotBytes {
 extern RunnerSlotBytes runner_slot_bytes[4];
 void clear_runner_slot_bytes(int slot);
 
-// The steal call: -1 none decided, 0 none, 1..3 the runner on that base, 4
-// ignored, 5 every runner; with first_and_third the runner on third stays.
-extern int8_t steal_call;
+// With runners on first and third only, the runner on third stays on a double
+// steal or hit-and-run (steal_call is the scripts').
 extern uint8_t first_and_third;
 // The play's stay flag: the runners must stay on their bases.
 extern uint8_t runners_stay;

@@ -25,6 +25,7 @@
 #include "onfield/pitcher.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
+#include "onfield/script_builtins.h"
 #include "onfield/scripts.h"
 
 PitchRequest pitch_request = {PITCH_NONE_CHOSEN, 0, 0, 0};

@@ -16,6 +16,7 @@
 #include "onfield/flight.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "onfield/scripts.h"
 #include "onfield/pitcher.h"
 #include "onfield/throws.h"
 #include <cstdlib>
