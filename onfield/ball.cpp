@@ -7,6 +7,7 @@
 #include "league/players.h"
 #include "league/record_book.h"
 #include "match/banners.h"
+#include "match/commentary.h"
 #include "match/layout.h"
 #include "match/match_queries.h"
 #include "match/match_state.h"
@@ -180,7 +181,7 @@ void home_run(Actor* ball) {
     ball->motion->action = BALL_HOME_RUN;
     post_event_next(EV_HOME_RUN);
     crowd_set_level(CROWD_HOLDING, 100, 240, 1000);
-    const bool favoured = !match_in_play() || half_inning == 1;
+    const bool favoured = !match_in_play() || batting_side_favoured();
     play_sfx(favoured ? 14 : 15, 0, 0);
     if (!play_record.chance && play_call_code >= int16_t(0x8044) && play_call_code <= int16_t(0x8048))
         credit_fielder_in_play(ball_holder);
