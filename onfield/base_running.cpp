@@ -370,7 +370,7 @@ void target_spot(Actor* r, int base, int16_t* x, int16_t* z) {
         batter_box_offsets(r, x, z);
         return;
     }
-    base_position(base >= 4 ? 0 : base, x, z);
+    base_position(base >= 4 ? 4 : base, x, z);
 }
 
 void run_animation(Actor* r) { start_sequence_in_set(r, ANIM_RUN, SET_RUNNER, SET_RUNNER, 0); }
@@ -392,8 +392,7 @@ void close_play_test(Actor* r) {
     if ((catcher_actor && catcher_actor->motion->action == CATCHER_BLOCKS) || event_is_set(EV_HOME_RUN) || m.out ||
         m.action == WALKING_BACK || !ball_actor)
         return;
-    int b = (m.base_code + 1) / 2;
-    if (b > 3) b = 0;
+    const int b = (m.base_code + 1) / 2;  // 4 home
     int16_t bx, bz;
     base_position(b, &bx, &bz);
     const ActorMotion& ball = *ball_actor->motion;
@@ -520,7 +519,8 @@ bool arrival_test(Actor* r, const Pad* pad) {
             arrive_at_base(r, go_on, 0, 1080, pad);
             return true;
         case 7:
-            if (m.z >= 0) return false;
+            // Home plate is his run's target, so he arrives at z 0.
+            if (m.z > 0) return false;
             if (batted_in_air()) {
                 m.base_code = 6;
                 run_to_next_base(r, RUNNING);  // reset the leg, then back to third to hold

@@ -259,7 +259,7 @@ void runner_ai_step() {
         int32_t runner_ticks = speed ? static_cast<int32_t>(int64_t{to_base} * 256 / speed) : 0;
         if (r->motion->action == 109 || r->motion->action == 144) runner_ticks += anim_duration(ANIM_TURN);
         int16_t bx, bz;
-        base_position(n >= 4 ? 0 : n, &bx, &bz);
+        base_position(n, &bx, &bz);
         const int32_t throw_ticks =
             rec.fielder ? throw_time(rec.fielder, dist(rec.x, rec.z, bx, bz)) + rec.ticks : 0;
         if (rec.fielder && throw_ticks < runner_ticks && to_base > RACE_LIMIT) {
