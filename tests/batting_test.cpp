@@ -12,6 +12,7 @@
 #include "onfield/batting.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "onfield/launch.h"
 #include "onfield/movement.h"
@@ -254,6 +255,68 @@ TEST_F(Batting, AFungoBeyondEveryWallGoesToTheSpot) {
     EXPECT_EQ(int32_t{b.vel_z} * 256 + b.vel_frac_z, sz * 256 / t);
     EXPECT_EQ(ball_holder, Fielder(9));
     EXPECT_EQ(rng_seed, sim) << "the upward draw and 64 pairs of point draws";
+}
+
+}  // namespace
+
+namespace {
+
+// Thirty plays from contact to the end, each launched from the game's generator:
+// the same seed plays them the same, actor for actor and draw for draw.
+class ThirtyPlays : public fieldrig::FieldRig {
+protected:
+    struct Result {
+        uint64_t trace;
+        uint16_t seed;
+        int runs;
+    };
+    Result Play() {
+        Settings s;
+        s.program_state = PS_HUMAN_FIELDS;
+        s.seed = 0x1D2B;
+        Configure(s);
+        CreateMatchActors();
+        int runs = 0;
+        for (int play = 0; play < 30; ++play) {
+            ball_actor->motion->action = BALL_WITH_PITCHER;
+            place_batter_in_box();
+            View(2);
+            plate_crossing_point = {0, 30, 0};
+            contact_result = ContactResult{1, static_cast<int32_t>(rand16() % 40) + 5,
+                                           static_cast<int32_t>(rand16() % 30), static_cast<int32_t>(rand16() % 40) + 5,
+                                           0, 0, 0};
+            hit_ball_into_play(batter_actor);
+            batter_actor->motion->action = 187;
+            contact_tick = match_ticks - 10;
+            RunFrames(260, play % 3 == 0 ? fieldrig::STEP_7 : fieldrig::STEP_2_5);
+            runs += play_record.runs;
+            // Clear the field for the next play.
+            for (Actor* r : runner_slots) {
+                r->motion->action = 100;
+                hide_actor(r);
+            }
+            reset_event_lists();
+            play_record = PlayRecord{};
+            for (uint16_t& sc : play_record.scorers) sc = NO_PLAYER;
+            outs = 0;
+            strikes = 0;
+        }
+        uint64_t h = trace_hash();
+        for (Actor* a = actor_list.head; a; a = a->next) {
+            const auto* p = reinterpret_cast<const uint8_t*>(a->motion);
+            for (size_t i = 0; i < sizeof(ActorMotion); ++i) h = (h ^ p[i]) * 1099511628211ull;
+        }
+        return {h, rng_seed, runs};
+    }
+};
+
+TEST_F(ThirtyPlays, TheSameSeedPlaysTheSame) {
+    const Result a = Play();
+    const Result b = Play();
+    EXPECT_EQ(a.trace, b.trace);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.runs, b.runs);
+    EXPECT_NE(a.seed, 0x1D2B) << "the plays drew from the generator";
 }
 
 }  // namespace
