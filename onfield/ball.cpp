@@ -450,8 +450,9 @@ void ball_update(Actor* ball) {
             batted_step(ball);
             return;
         case BALL_WITH_PITCHER:
+            // The pitcher throwing after a bunt, or on a pick-off, keeps the play open.
             if (play_phase != 0 && runners_settled(0) &&
-                !(play_record.bunt && pitcher_actor &&
+                !((play_record.bunt || play_record.kept15) && pitcher_actor &&
                   (pitcher_actor->motion->action == 169 || pitcher_actor->motion->action == 203)))
                 post_event_now(EV_END_OF_PLAY);
             [[fallthrough]];

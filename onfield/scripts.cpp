@@ -258,8 +258,8 @@ int can_reach_ball(const Actor* fielder) {
     return reachable;
 }
 
-// Until the pitcher's own entries run their scripts: a fastball down the middle,
-// no pick-offs, steals or hit-and-runs.
+// Until the decision flow's versions: a fastball down the middle, no pick-offs,
+// steals or hit-and-runs.
 void run_pitcher_script(Actor*, Actor*, PitchChoice* out) {
     *out = {1, 0, static_cast<int16_t>(strike_zone.centre), 0, 90};
 }

@@ -123,13 +123,6 @@ int run_trdoffr_script();
 // Runs the commentary script of the event (15..30) into the clip ring; 1 on success.
 int run_commentary_script(uint8_t event, CommentaryClipRing* ring);
 
-// The ring comment_add_clip fills: the one given to the running commentary
-// script, else the match's.
-extern CommentaryClipRing* script_clip_ring;
-
-// 1 when the fielder can get to the ball in time, stepping a copy of it ahead.
-int can_reach_ball(const Actor* fielder);
-
 // The pitch the pitcher script chose: its type, the target at the plate and the
 // power in per cent.
 struct PitchChoice {
@@ -143,3 +136,10 @@ int16_t run_pickoff_script();
 // The batting side's steal and hit-and-run decisions.
 void run_steals_script();
 void run_hitnrun_script();
+
+// The ring comment_add_clip fills: the one given to the running commentary
+// script, else the match's.
+extern CommentaryClipRing* script_clip_ring;
+
+// 1 when the fielder can get to the ball in time, stepping a copy of it ahead.
+int can_reach_ball(const Actor* fielder);

@@ -5,11 +5,13 @@
 
 #include "match/match_setup.h"
 #include "onfield/ball.h"
+#include "onfield/batting.h"
 #include "onfield/camera.h"
 #include "onfield/catcher.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/physics.h"
+#include "onfield/pitch.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -181,6 +183,57 @@ TEST_F(Catcher, PlayersTooNearTheCameraAreHidden) {
     s.action = 100;
     cull_actor_near_camera(shortstop);
     EXPECT_EQ(shortstop->render->visible, 0) << "off the field";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Catcher, TheCallBySwingAndZoneAndBallFourByWhoFields) {
+    struct Case {
+        int16_t target_y;  // against the zone's centre
+        uint8_t offered;
+        bool ball;
+    };
+    const Case cases[] = {
+        {0, 0, false},    // through the zone, no swing: a called strike
+        {0, 1, false},    // through the zone, a swing
+        {200, 0, true},   // outside, no swing: a ball
+        {200, 1, false},  // outside, a swing and a miss
+    };
+    for (const Case& c : cases) {
+        balls = strikes = 0;
+        hit_by_pitch = 0;
+        released_pitch.target_x = 0;
+        released_pitch.target_z = 0;
+        released_pitch.target_y = static_cast<int16_t>(strike_zone.centre + c.target_y);
+        batter_offered = c.offered;
+        catcher_receives_pitch();
+        EXPECT_EQ(balls, c.ball ? 1 : 0) << c.target_y << " offered " << int{c.offered};
+        EXPECT_EQ(strikes, c.ball ? 0 : 1);
+        EXPECT_EQ(catcher_actor->motion->action, 53) << "he returns the ball";
+        EXPECT_EQ(ball_actor->motion->action, BALL_HELD);
+    }
+    // Ball four: the user fielding awards the bases at once; batting, the batter walks first.
+    for (uint8_t state : {PS_HUMAN_FIELDS, PS_HUMAN_BATS}) {
+        program_state = state;
+        reset_event_lists();
+        balls = 3;
+        strikes = 0;
+        batter_offered = 0;
+        batter_actor->motion->action = 83;
+        released_pitch.target_y = static_cast<int16_t>(strike_zone.centre + 200);
+        catcher_receives_pitch();
+        EXPECT_EQ(catcher_actor->motion->action, 136);
+        if (state == PS_HUMAN_FIELDS) {
+            EXPECT_EQ(event_is_set(167), 1) << "the award, into this frame";
+            EXPECT_EQ(batter_actor->motion->action, 83);
+        } else {
+            EXPECT_EQ(event_is_set(167), 0);
+            EXPECT_EQ(batter_actor->motion->action, 186) << "the walk first";
+            EXPECT_EQ(batter_actor->sequence->animation, 16);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // batter's walk off the field.
 #include <gtest/gtest.h>
 
+#include "foundation/options.h"
 #include "league/match_stats.h"
 #include "match/match_state.h"
 #include "onfield/anim.h"
@@ -17,6 +18,7 @@
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "onfield/random.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -252,6 +254,160 @@ TEST_F(Fielding, TheBatterWalksOffAndEndsThePlay) {
     RunUntil([&] { return b->motion->action == 100; });
     EXPECT_EQ(derby_status_actor->motion->action, 192);
     EXPECT_FALSE(event_is_set(152));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fielding, ErrorOddsByGroundSpeedCountedOverSeeds) {
+    prefs_head.errors = 1;
+    Actor* ss = Fielder(5);
+    // A ball rolling at g inches over the last ten points, low and fast enough to
+    // be knocked loose.
+    auto roll = [&](int16_t g) {
+        for (int t = 0; t < 20; ++t) ball_path[t] = {static_cast<int16_t>(600 + g * t / 10), 10, 900};
+        ball_path_count = 20;
+        flight_tick = 12;
+        ActorMotion& b = *ball_actor->motion;
+        set_actor_position(ball_actor, 700, 10, 900);
+        b.vel_x = 20;
+        b.vel_z = 0;
+        b.action = BALL_BATTED;
+        ball_has_bounced = 1;
+        play_record.kept70 = 0xFFFF;
+    };
+    struct Case {
+        int16_t g;
+        int kind;
+        int lo, hi;  // errors in 2000 tries
+    };
+    const Case cases[] = {
+        {400, 1, 20, 60},  // 2 in 100
+        {400, 2, 50, 110}, // 4 in 100
+        {200, 2, 5, 40},   // half the odds: 1 in 100
+        {200, 1, 0, 0},    // half of 3 rounds down to none
+        {50, 2, 0, 0},     // below 100 never
+    };
+    for (const Case& c : cases) {
+        int errors = 0;
+        for (int i = 0; i < 2000; ++i) {
+            roll(c.g);
+            errors += fielding_error(ss, c.kind);
+        }
+        EXPECT_GE(errors, c.lo) << c.g << " kind " << c.kind;
+        EXPECT_LE(errors, c.hi) << c.g << " kind " << c.kind;
+    }
+    // The pitcher never errs, and once a misplay is noted nobody else does.
+    int errors = 0;
+    for (int i = 0; i < 2000; ++i) {
+        roll(400);
+        errors += fielding_error(pitcher_actor, 2);
+    }
+    EXPECT_EQ(errors, 0);
+    for (int i = 0; i < 2000 && !errors; ++i) {
+        roll(400);
+        errors += fielding_error(ss, 2);
+    }
+    ASSERT_EQ(errors, 1);
+    ball_actor->motion->action = BALL_BATTED;
+    int more = 0;
+    for (int i = 0; i < 500; ++i) more += fielding_error(Fielder(6), 2);
+    EXPECT_EQ(more, 0) << "one misplay a play";
+}
+
+TEST_F(Fielding, ALowSlowBallKnockedLooseDrawsNoVelocities) {
+    prefs_head.errors = 1;
+    Actor* ss = Fielder(5);
+    struct Case {
+        int16_t y, vx;
+        int draws;  // the error test's, then the velocities'
+    };
+    const Case cases[] = {{10, 5, 1}, {10, 20, 4}, {50, 0, 4}, {100, 0, 4}};
+    for (const Case& c : cases) {
+        // Find a seed whose first draw errs (kind 2 at full speed: above 95).
+        uint16_t seed = 1;
+        for (;; ++seed) {
+            rng_seed = seed;
+            if (rand16() % 100 > 95) break;
+        }
+        for (int t = 0; t < 20; ++t) ball_path[t] = {static_cast<int16_t>(600 + 40 * t), c.y, 900};
+        ball_path_count = 20;
+        flight_tick = 12;
+        set_actor_position(ball_actor, 700, c.y, 900);
+        ActorMotion& b = *ball_actor->motion;
+        b.vel_x = c.vx;
+        b.vel_z = 0;
+        b.action = BALL_BATTED;
+        ball_has_bounced = 1;
+        play_record.kept70 = 0xFFFF;
+        rng_seed = seed;
+        ASSERT_EQ(fielding_error(ss, 2), 1);
+        int draws = 0;
+        for (uint16_t r = seed; r != rng_seed && draws < 10; r = lfsr16_step(r)) ++draws;
+        EXPECT_EQ(draws, c.draws) << "height " << c.y << " speed " << c.vx;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fielding, ThrowsNearTheBaseToThePitcherAndThroughTheRelay) {
+    Actor* ss = Fielder(5);
+    Actor* runner = PlaceRunner(1, 1);
+    ball_actor->motion->action = BALL_HELD;
+    // Within 24 inches of second: while a runner moves he keeps the ball.
+    set_actor_position(ss, 1080 - 20, 0, 1080);
+    ss->motion->action = 89;
+    runner->motion->action = 79;
+    runner->motion->base_code = 3;
+    set_up_throw(ss, BASE_SECOND, 0);
+    EXPECT_EQ(ss->motion->action, 89) << "he keeps the ball";
+    // Runners stopped: he throws to the pitcher.
+    runner->motion->action = 80;
+    runner->motion->base_code = 2;
+    pitcher_actor->motion->x = pitcher_actor->motion->z = 513;
+    set_up_throw(ss, BASE_SECOND, 0);
+    EXPECT_EQ(event_is_set(152), 1) << "nobody runs: the throw to the pitcher ends the play";
+    reset_event_lists();
+    // A throw to the pitcher off the mound waits while runners run (the user fields).
+    program_state = PS_HUMAN_FIELDS;
+    runner->motion->action = 79;
+    runner->motion->base_code = 3;
+    set_actor_position(pitcher_actor, 513 + 250, 0, 513);
+    ss->motion->action = 89;
+    set_up_throw(ss, BASE_PITCHER, 0);
+    EXPECT_EQ(ss->motion->action, 89) << "the pitcher is more than 240 inches off the mound";
+    set_actor_position(pitcher_actor, 513 + 200, 0, 513);
+    set_up_throw(ss, BASE_PITCHER, 0);
+    EXPECT_EQ(ss->motion->action, 203);
+    EXPECT_EQ(throw_target.x, 513);
+    EXPECT_EQ(throw_target.y, 48);
+    // A deep throw home goes to the relay man 480 inches nearer home (the user bats:
+    // every outfielder's throw may be relayed).
+    program_state = PS_HUMAN_BATS;
+    play_phase = 3;
+    Actor* lf = Fielder(9);
+    set_actor_position(lf, 300, 0, 3000);
+    lf->motion->action = 89;
+    set_actor_position(ss, 200, 0, 1500);
+    ss->motion->action = 131;
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[4] = ASSIGN_RELAY_FIRST;
+    set_up_throw(lf, BASE_HOME, 0);
+    EXPECT_EQ(relay_throw, 1);
+    EXPECT_EQ(relay_man_role, 5);
+    EXPECT_EQ(throw_target.x, 200);
+    EXPECT_EQ(throw_target.z, 1500);
+    EXPECT_EQ(throw_receiver_role, 5);
+    // Not far enough ahead of him: straight home.
+    set_actor_position(ss, 250, 0, 2700);
+    lf->motion->action = 89;
+    set_up_throw(lf, BASE_HOME, 0);
+    EXPECT_EQ(relay_throw, 0);
+    EXPECT_EQ(throw_target.x, 0);
+    EXPECT_EQ(throw_target.z, 0);
 }
 
 }  // namespace
