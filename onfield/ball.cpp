@@ -5,6 +5,7 @@
 #include "foundation/sound.h"
 #include "league/match_stats.h"
 #include "league/players.h"
+#include "frontend/derby.h"
 #include "league/record_book.h"
 #include "match/banners.h"
 #include "match/commentary.h"
@@ -22,6 +23,7 @@
 #include "onfield/field_view.h"
 #include "onfield/fielding.h"
 #include "onfield/flight.h"
+#include "onfield/interception.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/pitcher.h"
@@ -68,6 +70,20 @@ bool practice() {
 int32_t plate_distance(int16_t x, int16_t z) { return approx_distance(x, z); }
 
 void show_ball(Actor* ball) { show_actor(ball); }
+
+bool derby_live() { return game_mode == GM_DERBY && ball_batted; }
+
+void derby_measure(const Actor* ball) {
+    const ActorMotion& m = *ball->motion;
+    derby_distance = static_cast<uint16_t>(distance_2d(m.x, m.z) / 12);
+}
+
+// An out of the derby hitter's turn: a ball that does not leave the park.
+void derby_out() {
+    if (derby_live() && derby_outs_left) --derby_outs_left;
+}
+
+uint8_t derby_row() { return derby_round < 3 ? derby_round : 2; }
 
 // The pitch: crossing of the plate's front plane, the countdown, the break.
 void pitch_step(Actor* ball) {
@@ -196,6 +212,7 @@ void batted_step(Actor* ball) {
         ball_to_pitcher();
         return;
     }
+    if (derby_live() && !ball_has_bounced) derby_measure(ball);
     fielding_camera_trigger(ball, contact);
     if (m.action != BALL_BATTED) {
         post_event_next(EV_LEAVE_FIELD);
@@ -217,12 +234,14 @@ void batted_step(Actor* ball) {
             break;
         case CONTACT_OVER_FOUL:
             ball_dead();
+            if (!ball_has_bounced) derby_out();
             ball_has_bounced = 1;
             break;
         case CONTACT_WALL_FAIR:
             on_ball_stopped(ball);
             if (!ball_has_bounced) {
                 if (game_mode != GM_FIELDING_PRACTICE) banner_at_landing(8, 0);
+                derby_out();
                 post_event_next(EV_FAIR_GROUND);
             }
             ball_has_bounced = 1;
@@ -231,11 +250,13 @@ void batted_step(Actor* ball) {
         case CONTACT_WALL_FOUL:
             on_ball_stopped(ball);
             ball_dead();
+            if (!ball_has_bounced) derby_out();
             ball_has_bounced = 1;
             post_event_next(EV_OFF_WALL);
             break;
         case CONTACT_LANDED:
             post_event_next(EV_BASE_CODE);
+            derby_out();
             if (!ball_off_field()) {
                 post_event_next(EV_FAIR_GROUND);
                 const int16_t code = play_call_code;
@@ -262,13 +283,35 @@ bool passed_throw_target(const ActorMotion& m) {
 void home_run_step(Actor* ball) {
     ActorMotion& m = *ball->motion;
     hide_actor(ball);
-    if (game_mode != GM_DERBY) {
+    if (game_mode == GM_DERBY) {
+        if (!ball_has_bounced) {
+            actor_physics_step(ball);
+            derby_measure(ball);
+        } else {
+            // Never the same length as a mark of this round.
+            uint16_t d = derby_distance;
+            while (derby_mark_taken(d)) ++d;
+            derby_distance = d;
+            uint16_t& best = derby_longest[derby_row()][derby_hitter & 7];
+            if (d > best) best = d;
+            uint8_t& hrs = derby_home_runs[derby_row()][derby_hitter & 7];
+            if (hrs < 255) ++hrs;
+            m.action = BALL_WITH_PITCHER;
+            ball_to_pitcher();
+            return;
+        }
+    } else {
         actor_physics_step(ball);
-        if (!is_derby_or_practice() && !ball_has_bounced && play_phase != 5) {
-            play_phase = 5;
-            for (int role = 1; role <= 9; ++role) {
-                Actor* f = *actor_role(role)->global;
-                if (f) send_fielder_home(f);
+        if (!is_derby_or_practice() && !ball_has_bounced) {
+            const uint16_t batter = batter_actor ? batter_actor->motion->player_id : NO_PLAYER;
+            if (batter != NO_PLAYER && player_on_human_team(batter))
+                record_set_longest_home_run(batter, static_cast<uint16_t>(distance_2d(m.x, m.z) / 12));
+            if (play_phase != 5) {
+                play_phase = 5;
+                for (int role = 1; role <= 9; ++role) {
+                    Actor* f = *actor_role(role)->global;
+                    if (f) send_fielder_home(f);
+                }
             }
         }
     }
@@ -425,6 +468,13 @@ bool ball_past_infield_chaser() {
 }
 
 bool chaser_is_outfielder() { return ball_holder_role >= 7 && ball_holder_role <= 9; }
+
+bool derby_mark_taken(uint16_t distance) {
+    const uint8_t row = derby_round < 3 ? derby_round : 2;
+    for (uint16_t mark : derby_longest[row])
+        if (mark != 0 && mark == distance) return true;
+    return false;
+}
 
 bool target_on_ball_path(const Actor* actor) {
     if (recording_path || ball_path_count == 0) return false;

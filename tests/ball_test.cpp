@@ -2,7 +2,10 @@
 // the fence and the wall, the infield fly, and its shadow.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foundation/options.h"
+#include "frontend/derby.h"
 #include "league/match_stats.h"
 #include "match/banners.h"
 #include "match/game_frame.h"
@@ -201,6 +204,51 @@ TEST_F(Ball, TheShadowFollowsAVisibleBallInFlight) {
     stop_actor(ball_actor);
     ball_shadow_update(ball_shadow_actor);
     EXPECT_FALSE(ball_shadow_actor->render->visible) << "a ball at rest has none";
+}
+
+}  // namespace
+
+namespace {
+
+// The derby measures a home run in feet and never ties a mark of the round.
+class DerbyBall : public fieldrig::FieldRig {};
+
+TEST_F(DerbyBall, AHomeRunNeverTiesAMarkOfTheRound) {
+    Settings s;
+    s.game_mode = GM_DERBY;
+    s.program_state = PS_HUMAN_BATS;
+    Configure(s);
+    CreateMatchActors();
+    std::memset(derby_longest, 0, sizeof derby_longest);
+    std::memset(derby_home_runs, 0, sizeof derby_home_runs);
+    derby_round = 0;
+    derby_hitter = 2;
+    derby_longest[0][0] = 400;
+    derby_longest[0][1] = 401;
+    derby_longest[1][0] = 402;  // another round's mark does not count
+    ball_batted = 1;
+    ball_actor->motion->action = BALL_HOME_RUN;
+    set_actor_position(ball_actor, 3395, 40, 3395);  // 4801 inches: 400 feet
+    stop_actor(ball_actor);
+    ball_has_bounced = 0;
+    physics_step = {1, 0, 1, 0};
+    ball_update(ball_actor);
+    EXPECT_EQ(derby_distance, 400) << "measured in the air";
+    ball_has_bounced = 1;
+    ball_update(ball_actor);
+    EXPECT_EQ(derby_distance, 402) << "past 400 and 401";
+    EXPECT_EQ(derby_longest[0][2], 402);
+    EXPECT_EQ(derby_home_runs[0][2], 1);
+    EXPECT_EQ(ball_actor->motion->action, BALL_WITH_PITCHER);
+
+    // A ball that lands in the park is an out of the turn.
+    derby_outs_left = 3;
+    LaunchBattedBall(10, 10, 10);
+    RecordToRest();
+    flight_tick = 0;
+    ball_batted = 1;
+    RunUntil([] { return ball_has_bounced != 0; });
+    EXPECT_EQ(derby_outs_left, 2);
 }
 
 }  // namespace

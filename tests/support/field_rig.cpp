@@ -127,6 +127,11 @@ void ResetPlay() {
     fly_catch_expected = 0;
     fly_ticks_left = 0;
     for (int32_t& d : runner_decisions) d = 0;
+    std::memset(derby_home_runs, 0, sizeof derby_home_runs);
+    std::memset(derby_longest, 0, sizeof derby_longest);
+    std::memset(human_hitter, 0, sizeof human_hitter);
+    derby_outs_left = 0;
+    derby_distance = 0;
 }
 
 std::vector<uint8_t> Effect() {
