@@ -49,7 +49,7 @@ constexpr GameEvent EV_BASE_CODE = 28, EV_LEAVE_FIELD = 55, EV_NEXT_FUNGO = 72, 
                     EV_FIELDERS_REACT = 170, EV_MARKER_FOLLOW = 177, EV_BALL_HIT = 52;
 constexpr uint16_t BALL_INFIELD_FLY = 207, BALL_PRACTICE_REST = 108, BALL_TRAIL = 145;
 constexpr uint16_t GOING_HOME = 67, STANDING_STILL = 131, CATCHER_HAS_PITCH = 208, ROLE_NONE = 45;
-constexpr int16_t MOUND = 513, PLATE_REACH = 774;
+constexpr int16_t MOUND = 513;
 constexpr uint8_t BALL_SET = 9;
 constexpr uint8_t MARKER_IDLE = 100, MARKER_PLACED = 113, MARKER_FOLLOWING = 141;
 
@@ -119,7 +119,6 @@ void pitch_step(Actor* ball) {
         hide_actor(ball);
         hide_actor(ball_shadow_actor);
     }
-    (void)PLATE_REACH;
     if (m.y < 3) m.y = 3;
     post_event_next(EV_LEAVE_FIELD);
     if (game_mode == GM_PITCHING_PRACTICE && game_options.tracer && ball->render->visible) add_trail_ball();
@@ -451,8 +450,7 @@ void add_trail_ball() {
     }
 }
 
-void banner_at_landing(uint8_t kind, int16_t arg) {
-    (void)arg;
+void banner_at_landing(uint8_t kind, int16_t) {
     show_banner(kind, 30, static_cast<int16_t>(scale_x(640) / 2), static_cast<int16_t>(scale_y(275) / 2));
 }
 
@@ -514,8 +512,7 @@ void ball_update(Actor* ball) {
             return;
         case BALL_THROWN:
         case BALL_THROWN_B: {
-            const int contact = actor_physics_step(ball);
-            (void)contact;
+            actor_physics_step(ball);
             snapshot_position(ball);
             post_event_next(EV_LEAVE_FIELD);
             if (!passed_throw_target(m) && !velocity_is_zero(ball))

@@ -452,8 +452,7 @@ void bunt_step(Actor* batter) {
 }
 
 // Fielding practice: the fungo hit towards the practised position.
-void fungo_hit(Actor* batter) {
-    (void)batter;
+void fungo_hit() {
     Actor* ball = ball_actor;
     ActorMotion& b = *ball->motion;
     ball_put_in_play();
@@ -506,7 +505,7 @@ void fungo_hit(Actor* batter) {
 void fungo_wait_step(Actor* batter, int16_t ticks) {
     animate(batter);
     if (event_is_set(EV_FUNGO_CONTACT)) {
-        fungo_hit(batter);
+        fungo_hit();
         batter->motion->action = 88;
         return;
     }
