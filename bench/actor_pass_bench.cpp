@@ -1,5 +1,6 @@
-// The actor pass over a match's worth of actors, and the recording of a whole
-// 240-point ball path.
+// The actor pass over a match's worth of actors, the recording of a whole
+// 240-point ball path, the flight prediction with the fielders' candidate
+// tests, the best interceptor and a throw decision with three runners on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,11 +20,15 @@
 #include "onfield/batting.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/fielding.h"
 #include "onfield/flight.h"
+#include "onfield/interception.h"
+#include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
 #include "onfield/runner_ai.h"
 #include "onfield/side_change.h"
+#include "onfield/throws.h"
 #include "onfield/umpires.h"
 
 namespace {
@@ -253,5 +258,80 @@ void BM_RecordBallPath240(benchmark::State& state) {
     DestroyActors();
 }
 BENCHMARK(BM_RecordBallPath240);
+
+// The fielders on their spots, the ball leaving home plate.
+void SpreadFielders() {
+    for (int role = 1; role <= 9; ++role) {
+        Actor* f = *actor_role(role)->global;
+        int16_t x, z;
+        get_role_home_spot(f, &x, &z);
+        set_actor_position(f, x, 0, z);
+        stop_at_position(f);
+    }
+}
+
+void Launch(int16_t vx, int16_t vy, int16_t vz) {
+    set_actor_position(ball_actor, 0, 36, 0);
+    ActorMotion& b = *ball_actor->motion;
+    b.vel_x = vx;
+    b.vel_y = vy;
+    b.vel_z = vz;
+    b.vel_frac_x = b.vel_frac_y = b.vel_frac_z = 0;
+    b.action = BALL_BATTED;
+    ball_has_bounced = 0;
+    flight_tick = 0;
+}
+
+void BM_PredictBallFlight(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    FlightPoint l, w, e;
+    uint32_t ticks = 0;
+    for (auto _ : state) {
+        Launch(30, 40, 35);
+        recording_path = 1;
+        benchmark::DoNotOptimize(predict_ball_flight(ball_actor, &l, &w, &e, &ticks, 1));
+        recording_path = 0;
+    }
+    state.counters["points"] = ball_path_count;
+    DestroyActors();
+}
+BENCHMARK(BM_PredictBallFlight);
+
+void BM_BestInterceptor240(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    Launch(45, 45, 45);
+    record_ball_path(BALL_PATH_POINTS, 0, 0);
+    flight_tick = 0;
+    int16_t x, z;
+    for (auto _ : state) benchmark::DoNotOptimize(best_interceptor(&x, &z, NO_INTERCEPTOR));
+    DestroyActors();
+}
+BENCHMARK(BM_BestInterceptor240);
+
+void BM_ChooseThrowThreeRunners(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    play_phase = 3;
+    const int16_t spots[3][2] = {{1080, 500}, {600, 1080}, {0, 500}};
+    for (int k = 1; k <= 3; ++k) {
+        Actor* r = runner_slots[k];
+        set_actor_position(r, spots[k - 1][0], 0, spots[k - 1][1]);
+        r->motion->base_code = static_cast<uint8_t>(2 * k + 1);
+        r->motion->action = 79;
+    }
+    Actor* ss = infielder_actors[2];
+    set_actor_position(ss, 800, 0, 1300);
+    for (auto _ : state) {
+        ss->motion->action = 82;
+        RunnersByBase rb;
+        steal_candidates(&rb);
+        choose_throw(&rb, ss);
+        benchmark::DoNotOptimize(throw_target);
+    }
+    DestroyActors();
+}
+BENCHMARK(BM_ChooseThrowThreeRunners);
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
+#include "foundation/options.h"
 #include "league/match_stats.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
@@ -39,6 +41,16 @@ protected:
         play_state = 23;
     }
     // Frames with the batter ready each frame (the batter's own update posts it).
+    // A new match of the mode and state, the view at the preset, a pitch allowed.
+    void Begin(uint8_t mode, uint8_t state, int preset) {
+        Settings s;
+        s.game_mode = mode;
+        s.program_state = state;
+        Configure(s);
+        CreateMatchActors();
+        View(preset);
+        play_state = 23;
+    }
     uint64_t ComputerPitch(int* draws);
     void GroundBallAtShortstop(uint16_t seed, double speed);
     uint64_t GroundBallToShortstop();
@@ -57,11 +69,7 @@ protected:
 // delivery, the catcher's call and return throw, to the pitcher back on the
 // mound; the trace's hash.
 uint64_t Plays::ComputerPitch(int* draws) {
-    Settings s;
-    Configure(s);
-    CreateMatchActors();
-    View(0);
-    play_state = 23;
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const uint16_t seed = rng_seed;
     const ActorMotion& p = *pitcher_actor->motion;
     EXPECT_LT(PitchFrames([&] { return p.action == 126; }), 200) << "the delivery starts";
@@ -93,7 +101,7 @@ protected:
     void SetUp() override {
         FieldRig::SetUp();
         Settings s;
-        s.program_state = PS_HUMAN_FIELDS;  // side 1 fields with player one's pad
+        s.program_state = PS_HUMAN_FIELDS;  // the user fields: side 1, with player two's pad
         Configure(s);
         CreateMatchActors();
         for (int role = 1; role <= 9; ++role) {
@@ -192,9 +200,6 @@ TEST_F(Machine, TheLeapsCatchLoopReadsOnlyRecordedSegments) {
 
 namespace {
 
-// A ground ball hit at the shortstop with the computer fielding: he fields it
-// and throws to first, where the first baseman's catch forces the batter-runner
-// out; the play ends and every fielder and the ball go back.
 // Contact: a ground ball at the shortstop, who goes for it while the first
 // baseman covers first and everyone else holds.
 void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
@@ -220,6 +225,9 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     fielders_react_to_contact();
 }
 
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
 // A ground ball hit at the shortstop with the computer fielding: he fields it
 // and throws to first, where the first baseman's catch forces the batter-runner
 // out; the play ends and every fielder and the ball go back.
@@ -259,11 +267,7 @@ namespace {
 // A fly ball to the centre fielder, caught before it lands: one out, the
 // batter-runner's.
 uint64_t Plays::FlyToCentre() {
-    Settings s;
-    Configure(s);
-    CreateMatchActors();
-    View(0);
-    play_state = 23;
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
     Actor* cf = Fielder(8);
@@ -305,12 +309,7 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
     };
     const Case cases[] = {{1u << 26, 1, 39}, {1u << 25, 6, 40}};
     for (const Case& c : cases) {
-        Settings s;
-        s.program_state = PS_HUMAN_FIELDS;
-        Configure(s);
-        CreateMatchActors();
-        View(1);
-        play_state = 23;
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
         game_options.signals = 1;
         const uint8_t repertoire[4] = {1, 6, 2, 9};
         for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
@@ -353,12 +352,7 @@ TEST_F(Plays, TheUsersPickOffOnlyWhenAPitchMayStartInTheBattingOrPitchingView) {
     };
     const Case cases[] = {{1, 23, true}, {0, 23, true}, {1, 24, false}, {3, 23, false}};
     for (const Case& c : cases) {
-        Settings s;
-        s.program_state = PS_HUMAN_FIELDS;
-        Configure(s);
-        CreateMatchActors();
-        View(1);
-        play_state = 23;
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
         const ActorMotion& p = *pitcher_actor->motion;
         ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
         PlaceRunner(1, 1);
@@ -426,6 +420,126 @@ TEST_F(Plays, ABobbledGroundBallIsChasedAgainAfterTheWait) {
     });
     EXPECT_EQ(waited, 5) << "more than 4 ticks";
     EXPECT_TRUE(m.action == 51 || m.action == 138) << "after the ball again: " << m.action;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
+    Actor* cf = Fielder(8);
+    ActorMotion& m = *cf->motion;
+    LaunchBattedBall(30, 30, 30);
+    RecordToRest();
+    ball_batted = 1;
+    // Off: the pad steers him at once.
+    prefs_head.auto_fielding = 0;
+    auto_fielding_cancelled = 0;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139);
+    // On: the computer runs him to the ball until a direction is touched.
+    prefs_head.auto_fielding = 1;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 224);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 224);
+    SetPad(pad_two_, 1u << 27);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 139) << "touched";
+    EXPECT_EQ(auto_fielding_cancelled, 1);
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139) << "cancelled for the rest of the half inning";
+    // The take-over button hands the fielding back once the script chose a fielder.
+    chosen_fielder_role = 7;
+    SetPad(pad_two_, 1u << 5);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(chosen_fielder_role, NO_FIELDER_ROLE);
+    SetPad(pad_two_, 0);
+}
+
+TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
+    Settings s;
+    s.game_mode = GM_FIELDING_PRACTICE;
+    s.program_state = PS_HUMAN_FIELDS;
+    Configure(s);
+    CreateMatchActors();
+    Actor* ss = Fielder(5);
+    prefs_head.auto_fielding = 1;
+    auto_fielding_cancelled = 0;
+    ball_actor->motion->action = BALL_BATTED;
+    user_takes_fielder(ss);
+    EXPECT_EQ(ss->motion->action, 139) << "no AUTO FIELDING in practice";
+    set_actor_position(ball_actor, 700, 10, 900);
+    field_ball(ss);
+    EXPECT_EQ(ss->motion->action, 139);
+    EXPECT_EQ(ball_actor->motion->x, 0);
+    EXPECT_EQ(ball_actor->motion->z, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, TheDerbyPitchesAfterThirtyFramesOrAtOnceOnUp) {
+    for (bool press : {false, true}) {
+        Begin(GM_DERBY, PS_HUMAN_BATS, 0);
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 39; }), 300);
+        EXPECT_EQ(p.sub_state, 30);
+        if (press) SetPad(pad_one_, 1u << 26, 1u << 26);  // the batter's pad
+        const int frames = RunUntil([&] { return p.action == 126; });
+        SetPad(pad_one_, 0);
+        EXPECT_EQ(frames, press ? 1 : 30) << (press ? "up pressed" : "the countdown");
+        EXPECT_EQ(pitcher_actor->sequence->animation, 30);
+        ASSERT_LT(RunUntil([] { return pitch_in_flight(); }), 200);
+        EXPECT_EQ(released_pitch.type, 1) << "the derby throws fastballs";
+        EXPECT_LE(std::abs(released_pitch.target_x), 6);
+        EXPECT_EQ(released_pitch.target_z, -released_pitch.target_x);
+        EXPECT_LE(std::abs(released_pitch.target_y - strike_zone.centre), 6);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, BallFourWalksTheBatterFirstOrAwardsTheBasesAtOnce) {
+    for (uint8_t state : {PS_HUMAN_BATS, PS_HUMAN_FIELDS}) {
+        Begin(GM_EXHIBITION, state, 0);
+        const ActorMotion& p = *pitcher_actor->motion;
+        if (state == PS_HUMAN_FIELDS) {
+            // The user's pitch, chosen and delivered as the meter would.
+            ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
+            pitch_request = {1, 0, static_cast<int16_t>(strike_zone.centre), 0};
+            SetPad(pad_two_, 1u << 26, 1u << 26);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(99);
+            Frame();
+            SetPad(pad_two_, 1u << 10, 1u << 10);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(75);
+        }
+        ASSERT_LT(PitchFrames([&] { return pitch_in_flight(); }), 300);
+        balls = 3;
+        strike_zone.bottom = strike_zone.top = -1000;  // wherever it goes, it is outside
+        ASSERT_LT(PitchFrames([&] { return catcher_actor->motion->action == 136; }), 200) << "ball four";
+        if (state == PS_HUMAN_BATS) {
+            EXPECT_EQ(batter_actor->motion->action, 186) << "the batter walks first";
+            EXPECT_EQ(play_record.walk, 0);
+        } else {
+            EXPECT_NE(batter_actor->motion->action, 186) << "no walk to first";
+            // The award waits only for the camera's move to the high view, which
+            // the rig does not step: the camera is put there.
+            View(10);
+            EXPECT_LT(RunUntil([] { return play_record.walk == 1; }), 3) << "the bases awarded";
+            EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
+        }
+    }
 }
 
 }  // namespace
