@@ -406,4 +406,28 @@ TEST_F(Runners, TheHomeRunsEndScoresTheRunnersLeft) {
     EXPECT_EQ(play_record.runs, 2);
 }
 
+// The computer's runners slide as the approach script decided: 2 feet first or,
+// three times in four, the other slide; 3 head first.
+TEST_F(Runners, TheComputersSlidesByTheApproachDecision) {
+    Start(PS_HUMAN_FIELDS);
+    ball_actor->motion->action = BALL_HELD;
+    ball_has_bounced = 1;
+    struct Case {
+        uint8_t decision;
+        uint16_t action;
+        uint8_t animation;
+    };
+    // Decision 2 draws once: below 75 of 100 the slide becomes kind 4 (animation 55).
+    const uint16_t draw = static_cast<uint16_t>(lfsr16_step(rng_seed) % 100);
+    const Case cases[] = {{3, 174, 54}, {2, 168, static_cast<uint8_t>(draw < 75 ? 55 : 54)}, {1, 79, 48}};
+    for (const Case& c : cases) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        Actor* r = Running(1, 2, 40, 1080);
+        runner_slot_bytes[1] = {3, c.decision};  // third base already approached
+        Update(r);
+        EXPECT_EQ(r->motion->action, c.action) << int(c.decision);
+        EXPECT_EQ(r->sequence->animation, c.animation) << int(c.decision);
+    }
+}
+
 }  // namespace
