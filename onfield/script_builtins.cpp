@@ -32,6 +32,7 @@ uint8_t align_outfield;
 namespace {
 
 constexpr int32_t CONTINUE = 1;
+constexpr uint8_t BALL_PHASE_IN_PLAY = 11;
 
 // Fielder slots (role - 1) and the fielder codes the scripts branch on.
 constexpr int32_t fielder_codes[9] = {6, 11, 2, 3, 7, 4, 8, 9, 10};
@@ -177,6 +178,7 @@ void note_pitch(uint16_t type, uint8_t mph) {
     h.prev_mph = h.mph;
     h.type = type;
     h.mph = mph;
+    batter_contact_bonus = batter_power_bonus = 0;
 }
 
 void reset_pitch_history() { pitch_history = PitchHistory{}; }
@@ -362,6 +364,14 @@ int32_t bi_add_clip(const int32_t* a) {
     comment_add_clip(a[0]);
     return CONTINUE;
 }
+int32_t bi_contact_bonus(const int32_t* a) {
+    batter_contact_bonus += a[0];
+    return CONTINUE;
+}
+int32_t bi_power_bonus(const int32_t* a) {
+    batter_power_bonus += a[0];
+    return CONTINUE;
+}
 int32_t bi_batter_swing(const int32_t*) {
     batter_decision.decision = 2;
     return CONTINUE;
@@ -432,6 +442,18 @@ int32_t bi_landing_direction(const int32_t*) {
     if (chaser) cx = chaser->motion->x, cz = chaser->motion->z;
     // At or beyond: the landing direction turns no further from the x axis than the chaser's.
     return cx * lz - cz * lx <= 0 ? 33 : 32;
+}
+int32_t bi_no_ball_in_play(const int32_t*) { return yes_no(ball_phase != BALL_PHASE_IN_PLAY); }
+int32_t bi_ball_thrown(const int32_t*) {
+    return yes_no(ball_phase != BALL_PHASE_IN_PLAY && ball_actor && ball_actor->motion->action == BALL_THROWN);
+}
+int32_t bi_throw_to_next_base(const int32_t* a) {
+    if (bi_ball_thrown(a) != BI_YES || !approach_runner) return BI_NO;
+    const int base = approach_runner->motion->base_code / 2 + 1;
+    int16_t bx, bz;
+    base_position(base, &bx, &bz);
+    const ActorMotion& m = *ball_actor->motion;
+    return yes_no(distance_2d(static_cast<int16_t>(m.target_x - bx), static_cast<int16_t>(m.target_z - bz)) <= 37);
 }
 int32_t bi_other_runner_running(const int32_t*) {
     const Actor* me = subject();

@@ -137,6 +137,13 @@ Actor* runner_leading_off() {
     return lead;
 }
 
+// Runners on first and third and nobody on second.
+bool first_and_third_only() {
+    return runner_on_base(2, nullptr) && runner_on_base(6, nullptr) && !runner_on_base(4, nullptr);
+}
+
+constexpr uint16_t STEAL_DELAY_UNDECIDED = 255;
+
 }  // namespace
 
 int script_slot_loaded(int slot) {
@@ -190,6 +197,7 @@ void end_pickoff_run() { pickoff_state = PickoffState{nullptr, 0, 0, PICKOFF_NON
 
 int run_batter_script(Actor* batter, BatterDecision* out) {
     batter_decision = BatterDecision{batter, 0};
+    batter_contact_bonus = batter_power_bonus = 0;
     const int32_t r = run_slot(SLOT_BATTER);
     if (out) *out = batter_decision;
     return r == RULE_DONE;
@@ -288,6 +296,24 @@ void run_align_script() {
     if (outs < 3) run_slot(SLOT_ALIGN);
 }
 
+uint8_t run_hitnrun_script() {
+    hit_and_run_flag = 0;
+    run_slot(SLOT_HITNRUN);
+    if (hit_and_run_flag && first_and_third_only()) first_and_third = 1;
+    return hit_and_run_flag;
+}
+
+int8_t run_steals_script() {
+    steal_call = STEAL_UNDECIDED;
+    RunnersByBase list{};
+    steal_candidates(&list);
+    run_slot(SLOT_STEALS);
+    if (steal_call == STEAL_ALL && first_and_third_only()) first_and_third = 1;
+    for (Actor* r : list.slot)
+        if (r) r->motion->sub_state = STEAL_DELAY_UNDECIDED;
+    return steal_call;
+}
+
 int32_t run_bullpen_script(uint16_t player, uint16_t pitcher, int32_t flag) {
     bullpen_player = player;
     bullpen_pitcher = pitcher;
@@ -340,7 +366,4 @@ int can_reach_ball(const Actor* fielder) {
     return reachable;
 }
 
-// Until the runners' steal state is built: no steals or hit-and-runs.
-void run_steals_script() {}
 
-void run_hitnrun_script() {}

@@ -127,9 +127,10 @@ int run_trdoffr_script();
 // Runs the commentary script of the event (15..30) into the clip ring; 1 on success.
 int run_commentary_script(uint8_t event, CommentaryClipRing* ring);
 
-// The batting side's steal and hit-and-run decisions.
-void run_steals_script();
-void run_hitnrun_script();
+// The hit-and-run call; with runners on first and third only it sets first_and_third.
+uint8_t run_hitnrun_script();
+// The steal call for this pitch; every runner who may go waits undecided (delay 255).
+int8_t run_steals_script();
 
 // The ring comment_add_clip fills: the one given to the running commentary
 // script, else the match's.

@@ -8,9 +8,11 @@
 #include "match/match_driver.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
+#include "league/match_stats.h"
 #include "onfield/base_running.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/flight.h"
 #include "onfield/play_flow.h"
 #include "onfield/scripts.h"
 #include "tests/support/field_rig.h"
@@ -93,6 +95,52 @@ TEST_F(PlayFlow, TheRunsShowTurnsTheLineScoreOnAndCallsTheRun) {
     EXPECT_EQ(play_state, 6);
     EXPECT_EQ(play_state_timer, 60);
     EXPECT_TRUE(Posted(78));
+}
+
+TEST_F(PlayFlow, AFoulBuntOnStrikeThreeBringsTheNextBatterAnyOtherFoulKeepsHim) {
+    game_mode = GM_EXHIBITION;
+    predicted_landing = {-200, 0, 300};  // down in foul ground
+    predicted_wall_or_rest = {-250, 0, 320};
+    struct Case {
+        uint8_t bunt, strikes, caught;
+        int16_t state;
+    };
+    const Case cases[] = {{1, 3, 0, 9}, {1, 2, 0, 23}, {0, 2, 0, 23}, {0, 1, 1, 9}};
+    for (const Case& c : cases) {
+        reset_play_record();
+        play_record.bunt = c.bunt;
+        play_record.caught_fly = c.caught;
+        strikes = c.strikes;
+        batter_actor->motion->action = 80;
+        play_state = 23;
+        resolve_end_of_play();
+        EXPECT_EQ(play_state, c.state) << int(c.bunt) << " " << int(c.strikes) << " " << int(c.caught);
+        EXPECT_EQ(at_bat_continues, 0);
+        EXPECT_EQ(ball_view_state, 1);
+        EXPECT_EQ(batter_choice_armed, 1);
+    }
+    strikes = 0;
+}
+
+TEST_F(PlayFlow, AStealOfHomeKeepsTheBatterUpAHitThatScoresBringsTheNext) {
+    game_mode = GM_EXHIBITION;
+    reset_play_record();
+    play_record.runs = 1;
+    play_record.stealers[0] = 5;  // the runner who stole home
+    hit_by_pitch = 0;
+    play_state = 23;
+    resolve_end_of_play();
+    EXPECT_EQ(play_state, 6) << "the runs show";
+    EXPECT_EQ(at_bat_continues, 1);
+
+    reset_play_record();
+    play_record.runs = 1;
+    play_record.in_play = 1;
+    play_record.batter_reached = 1;
+    play_state = 23;
+    resolve_end_of_play();
+    EXPECT_EQ(play_state, 6);
+    EXPECT_EQ(at_bat_continues, 0);
 }
 
 }  // namespace

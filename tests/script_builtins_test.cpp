@@ -205,6 +205,30 @@ TEST_F(Builtins, ActionsSetTheRunningScriptsResult) {
     EXPECT_EQ(batter_decision.decision, 1);
     EXPECT_EQ(Call(11), 0);
     EXPECT_EQ(batter_decision.decision, 0);
+    // The batter's bonuses, cleared by the next pitch.
+    batter_contact_bonus = batter_power_bonus = 0;
+    EXPECT_EQ(Call(35, {10}), 1);
+    EXPECT_EQ(Call(36, {-4}), 1);
+    EXPECT_EQ(batter_contact_bonus, 10);
+    EXPECT_EQ(batter_power_bonus, -4);
+    note_pitch(1, 90);
+    EXPECT_EQ(batter_contact_bonus + batter_power_bonus, 0);
+    // The ball in play or thrown.
+    ball_phase = 11;
+    EXPECT_EQ(Call(61), 13);
+    ball_actor->motion->action = BALL_THROWN;
+    EXPECT_EQ(Call(62), 13);
+    ball_phase = 2;
+    EXPECT_EQ(Call(61), 12);
+    EXPECT_EQ(Call(62), 12);
+    Actor* runner = PlaceRunner(0, 1);
+    approach_runner = runner;
+    ball_actor->motion->target_x = base_spots_x[2];
+    ball_actor->motion->target_z = static_cast<int16_t>(base_spots_z[2] + 30);
+    EXPECT_EQ(Call(63), 12) << "the throw goes to his next base";
+    ball_actor->motion->target_z = static_cast<int16_t>(base_spots_z[2] + 60);
+    EXPECT_EQ(Call(63), 13);
+    approach_runner = nullptr;
     // Lead, keep-zone, hit-and-run, approach.
     EXPECT_EQ(Call(12, {4}), 0);
     EXPECT_EQ(leadoff_decision.lead, 4);

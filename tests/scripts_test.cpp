@@ -569,4 +569,54 @@ TEST_F(Scripts, ThePickOffScriptRunsOnlyWhenTheLeadHasGrown) {
     EXPECT_EQ(script_event, SE_PICKOFF);
 }
 
+TEST_F(Decisions, AFastRunnerOnFirstStealsASlowOneDoesNot) {
+    Actor* r = PlaceRunner(0, 1);
+    uint8_t& flags = player_of(r->motion->player_id).bytes[PB_FLAGS];
+    const uint8_t saved = flags;
+    balls = 2;
+    strikes = 1;
+    int calls[2] = {0, 0};
+    for (int speed : {0, 3}) {
+        flags = static_cast<uint8_t>((saved & ~3) | speed);
+        for (int i = 0; i < 100; ++i) calls[speed ? 1 : 0] += run_steals_script() == 1;
+    }
+    flags = saved;
+    EXPECT_GT(calls[0], 10);
+    EXPECT_EQ(calls[1], 0);
+    outs = 2;
+    int with_two_out = 0;
+    for (int i = 0; i < 100; ++i) with_two_out += run_steals_script() == 1;
+    EXPECT_EQ(with_two_out, 0) << "not with two out";
+}
+
+TEST_F(Scripts, TheStealsEntryCallsEveryRunnerAndMarksFirstAndThird) {
+    LoadOnly(SLOT_STEALS, "start: steal_call $45 200");
+    Actor* first = PlaceRunner(0, 1);
+    Actor* third = PlaceRunner(1, 3);
+    first->motion->sub_state = third->motion->sub_state = 7;
+    first_and_third = 0;
+    EXPECT_EQ(run_steals_script(), STEAL_ALL);
+    EXPECT_EQ(script_event, SE_STEALS);
+    EXPECT_EQ(first_and_third, 1);
+    EXPECT_EQ(first->motion->sub_state, 255);
+    EXPECT_EQ(third->motion->sub_state, 255);
+    // With second taken too it is no first-and-third.
+    first_and_third = 0;
+    PlaceRunner(2, 2);
+    EXPECT_EQ(run_steals_script(), STEAL_ALL);
+    EXPECT_EQ(first_and_third, 0);
+}
+
+TEST_F(Scripts, AHitAndRunWithRunnersOnFirstAndThirdOnlyKeepsTheRunnerOnThird) {
+    LoadOnly(SLOT_HITNRUN, "start: hitnrun_on");
+    first_and_third = 0;
+    PlaceRunner(0, 1);
+    EXPECT_EQ(run_hitnrun_script(), 1);
+    EXPECT_EQ(first_and_third, 0);
+    PlaceRunner(1, 3);
+    EXPECT_EQ(run_hitnrun_script(), 1);
+    EXPECT_EQ(script_event, SE_HITNRUN);
+    EXPECT_EQ(first_and_third, 1);
+}
+
 }  // namespace
