@@ -64,6 +64,8 @@ void runner_scores(SimState* s, int base, bool rbi, uint16_t batter);
 void record_sim_out(SimState* s, int base, int put_out, int assist);
 void outs_in_play(SimState* s, int outcome);
 void steal_attempt(SimState* s);
+// The nine classes' weights for the batter on base 0, then the draw.
+void outcome_weights(const SimState* s, int w[9]);
 int outcome_class(const SimState* s);
 void plate_appearance(SimState* s);
 void fatigue(SimState* s);
