@@ -120,6 +120,7 @@ void simulate_unplayed_games() {
 
 void play_series_game(int team_a, int team_b, uint8_t winner, int round) {
     if (team_a >= CLUB_COUNT || team_b >= CLUB_COUNT || round < 0 || round > 2) return;
+    human = game_options.team1;
     const int length = season_length();
     const bool human_series = is_human(team_a) || is_human(team_b);
     if (human_series) {
