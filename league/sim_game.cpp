@@ -33,20 +33,28 @@ const uint8_t* figures(uint16_t id) {
     return is_player_id(id) ? player_of(id).bytes : none;
 }
 
-BattingLine* bat_line(uint16_t id, int side) {
-    if (!is_player_id(id)) return nullptr;
-    return batting_line_for_player(static_cast<uint16_t>(id & PLAYER_ID_MASK), side);
+int slot_of(const SimState* s, uint16_t id, int side) {
+    return is_player_id(id) ? s->slot_of[side & 1][id & PLAYER_ID_MASK] : -1;
+}
+
+BattingLine* bat_line(const SimState* s, uint16_t id, int side) {
+    const int k = slot_of(s, id, side);
+    return k < 0 ? nullptr : &team_game_records[side & 1].batting[k];
+}
+
+PitchingLine* game_pitching_line(const SimState* s, uint16_t id, int side) {
+    const int k = slot_of(s, id, side);
+    return k < 0 ? nullptr : team_game_records[side & 1].pitching[k];
 }
 
 BattingLine* fielder_line(const SimState* s, int slot) {
     if (slot < 0 || slot > 9) return nullptr;
-    return bat_line(s->fielder[slot], fielding_side());
+    return bat_line(s, s->fielder[slot], fielding_side());
 }
 
 PitchingLine* pitcher_line(const SimState* s) {
     const int f = fielding_side();
-    if (!is_player_id(s->pitcher[f])) return nullptr;
-    return roster_slot_record(s->pitcher[f], f);
+    return game_pitching_line(s, s->pitcher[f], f);
 }
 
 template <typename T>
@@ -72,9 +80,9 @@ uint8_t score_state(const SimState* s, int side) {
 
 int home_side() { return visiting_side == 1 ? 0 : 1; }
 
-void credit_outs(uint16_t pitcher, int side, int outs) {
-    if (outs <= 0 || !is_player_id(pitcher)) return;
-    if (PitchingLine* p = roster_slot_record(pitcher, side)) p->outs = add_u16_saturating(p->outs, outs);
+void credit_outs(const SimState* s, uint16_t pitcher, int side, int outs) {
+    if (outs <= 0) return;
+    if (PitchingLine* p = game_pitching_line(s, pitcher, side)) p->outs = add_u16_saturating(p->outs, outs);
 }
 
 }  // namespace
@@ -85,6 +93,15 @@ void sim_clear(SimState* s) {
     for (uint16_t& f : s->fielder) f = NO_PLAYER;
     s->pitcher[0] = s->pitcher[1] = NO_PLAYER;
     s->marked_side = -1;
+    // The roster does not change during the game; a later slot wins, as the search
+    // from slot 24 down finds it.
+    std::memset(s->slot_of, -1, sizeof s->slot_of);
+    for (int side = 0; side < 2; ++side) {
+        const uint16_t* roster = store_roster(team_of(side), side);
+        for (int k = 0; roster && k < 25; ++k)
+            if (is_player_id(roster[k]) && (roster[k] & PLAYER_ID_MASK) != EMPTY_SLOT_ID)
+                s->slot_of[side][roster[k] & PLAYER_ID_MASK] = static_cast<int8_t>(k);
+    }
 }
 
 void set_sim_pitcher(SimState* s, int side, uint16_t id) {
@@ -141,7 +158,7 @@ int hit_kind(SimState* s) {
     const uint16_t batter = batter_of(s);
     const uint8_t* b = figures(batter);
     const int h = b[PB_HITS] ? b[PB_HITS] : 1;
-    BattingLine* line = bat_line(batter, batting());
+    BattingLine* line = bat_line(s, batter, batting());
     const int r = rand16() % 100;
     int edge = b[PB_HOME_RUNS] * 100 / h;
     if (r < edge) {
@@ -177,7 +194,7 @@ int ball_fielder(SimState* s, bool is_hit, int* bases) {
         return d == 1 ? SIM_LF : d == 2 ? SIM_CF : SIM_RF;
     }
     if (is_hit) {
-        if (BattingLine* line = bat_line(batter, batting())) bump(line->singles);
+        if (BattingLine* line = bat_line(s, batter, batting())) bump(line->singles);
         *bases = 1;
     }
     if (r < th.a + th.b) {
@@ -203,9 +220,9 @@ int runners_on(const SimState* s) {
 
 void runner_scores(SimState* s, int base, bool rbi, uint16_t batter) {
     const int f = fielding_side();
-    if (BattingLine* line = bat_line(static_cast<uint16_t>(s->base[base]), batting())) bump(line->runs);
+    if (BattingLine* line = bat_line(s, static_cast<uint16_t>(s->base[base]), batting())) bump(line->runs);
     if (rbi)
-        if (BattingLine* line = bat_line(batter, batting())) bump(line->rbi);
+        if (BattingLine* line = bat_line(s, batter, batting())) bump(line->rbi);
     ++s->half_runs;
     if (PitchingLine* p = pitcher_line(s)) {
         if (!s->unearned[base]) bump(p->earned_runs);
@@ -303,7 +320,7 @@ void steal_attempt(SimState* s) {
     const int c = (rate * 390 / 1000) * factor / 1000;
     const int r = rand16() % 1000;
     if (r < t) {
-        if (BattingLine* line = bat_line(runner, batting())) bump(line->stolen_bases);
+        if (BattingLine* line = bat_line(s, runner, batting())) bump(line->stolen_bases);
         if (from == 3) {
             runner_scores(s, 3, false, NO_PLAYER);
         } else {
@@ -366,7 +383,7 @@ int outcome_class(const SimState* s) {
 void plate_appearance(SimState* s) {
     const int bs = batting();
     const uint16_t batter = batter_of(s);
-    BattingLine* line = bat_line(batter, bs);
+    BattingLine* line = bat_line(s, batter, bs);
     PitchingLine* p = pitcher_line(s);
     if (line) bump(line->plate_appearances);
     int bases;
@@ -473,15 +490,15 @@ void sim_pitching_change(SimState* s) {
     const bool refused = !is_player_id(id) || pitcher_already_used(s, id) ||
                          s->used_count[f] + 1 >= USED_PITCHER_LIMIT;
     if (refused) {
-        credit_outs(current, f, 3);
+        credit_outs(s, current, f, 3);
         return;
     }
     const int k = rand16() % 3;
     note_pitcher_leaving(s, f);
     change_pitcher(id);
     set_sim_pitcher(s, f, id);
-    credit_outs(current, f, k);
-    credit_outs(id, f, 3 - k);
+    credit_outs(s, current, f, k);
+    credit_outs(s, id, f, 3 - k);
 }
 
 void credit_season_pitcher(uint16_t pitcher, int credit) {
@@ -550,7 +567,7 @@ void play_half(SimState* s) {
         poll_controllers();
         sim_pitching_change(s);
     } else {
-        credit_outs(s->pitcher[f], f, 3);
+        credit_outs(s, s->pitcher[f], f, 3);
     }
     load_fielders(s);
     int weights[3];

@@ -42,6 +42,7 @@ struct SimState {
     int used_count[2];
     int marked_side;        // -1, or the side the extra-inning tie-break makes lose
     bool over;
+    int8_t slot_of[2][868]; // each side's roster slot of a player, -1 none (filled by sim_clear)
 };
 
 // The whole game: the caller has prepared both TeamGameRecords for a new match under
@@ -49,6 +50,7 @@ struct SimState {
 void simulate_game();
 
 // The pieces, for the tests.
+// Clears the state and reads both sides' rosters as they stand now.
 void sim_clear(SimState* s);
 void set_sim_pitcher(SimState* s, int side, uint16_t id);
 void pitcher_weights(uint16_t pitcher, int out[3]);
