@@ -53,6 +53,3 @@ void season_slot_cell(int slot, uint16_t* x, uint16_t* y);
 void post_game_results(uint8_t mode);
 // Plays a whole game by the statistical simulation, then polls the controllers.
 void sim_game_and_poll();
-// The calls post_game_results has had, and the mode of the last.
-extern uint32_t post_game_results_calls;
-extern uint8_t post_game_results_mode;

@@ -11,6 +11,8 @@ constexpr int round_window[3] = {5, 7, 7};
 
 }  // namespace
 
+uint8_t sim_slot_a, sim_slot_b;
+
 uint8_t next_game_slot(int team) {
     const int length = season_length();
     if (!regular_season_complete()) {

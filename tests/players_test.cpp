@@ -59,10 +59,11 @@ TEST_F(LeagueTest, TheBuiltRosterFilesHoldTheDefaultLeague) {
         if (!pitcher) at_bats += ab, hits += h, homers += b[PB_HOME_RUNS], walks += bb;
     }
     EXPECT_LE(pitchers, PITCHER_LIMIT);
-    // A real league's spread: about .260, a home run and three walks a team game.
-    EXPECT_NEAR(static_cast<double>(hits) / at_bats, 0.260, 0.012);
-    EXPECT_NEAR(34.0 * homers / at_bats, 1.0, 0.25);
-    EXPECT_NEAR(38.0 * walks / (at_bats + walks), 3.1, 0.5);
+    // A league's spread tuned for the simulation: about .265, a home run and four walks
+    // a team game.
+    EXPECT_NEAR(static_cast<double>(hits) / at_bats, 0.265, 0.012);
+    EXPECT_NEAR(34.0 * homers / at_bats, 1.1, 0.25);
+    EXPECT_NEAR(38.0 * walks / (at_bats + walks), 3.9, 0.5);
 }
 
 TEST_F(LeagueTest, EachClubsActiveBlockMakesACompleteTeamAndItsLineUpFitsEitherRule) {

@@ -119,8 +119,9 @@ uint8_t code_at(const uint8_t fielders[8], int offset, Rng& rng) {
 
 bool is_pitching_code(uint8_t code) { return code >= POS_SP1 && code <= POS_CL2; }
 
-// Batting figures: a regular plays about 550 at-bats for about .260, a home run in
-// 35 at-bats and a walk in 12 plate appearances.
+// Batting figures: a regular plays about 550 at-bats for about .270, a home run in
+// 30 at-bats and a walk in 10 plate appearances. Tuned so that a simulated season
+// scores about 4.7 runs and a home run a team game at about .265.
 void make_batting(GenPlayer& p, int offset, Rng& rng) {
     const bool pitcher = p.body_class != 0;
     const int at_bats = pitcher ? rng.range(12, 60)
@@ -128,18 +129,18 @@ void make_batting(GenPlayer& p, int offset, Rng& rng) {
                         : offset <= 23 ? rng.range(140, 330)
                                        : rng.range(40, 160);
     const double talent = rng.normal();
-    const double average = pitcher ? 0.120 + 0.030 * talent : 0.262 + 0.026 * talent + (offset <= 8 ? 0.006 : -0.008);
+    const double average = pitcher ? 0.120 + 0.030 * talent : 0.266 + 0.026 * talent + (offset <= 8 ? 0.006 : -0.008);
     const double power = std::max(0.15, 1.0 + 0.5 * rng.normal() + (p.code == POS_1B || p.code == POS_DH ? 0.4 : 0.0) -
                                             (p.code == POS_SS || p.code == POS_2B ? 0.3 : 0.0));
     const double eye = std::max(0.3, 1.0 + 0.3 * rng.normal());
     p.at_bats = static_cast<uint16_t>(at_bats);
     const int hits = clamp(static_cast<int>(at_bats * std::clamp(average, 0.050, 0.370) + 0.5), 1, 250);
-    const int hr = clamp(static_cast<int>(at_bats * (pitcher ? 0.004 : 0.0285 * power) + 0.5), 0, hits * 2 / 5);
-    const int triples = clamp(static_cast<int>(hits * (0.028 - 0.007 * p.speed_class) + 0.5), 0, 20);
+    const int hr = clamp(static_cast<int>(at_bats * (pitcher ? 0.004 : 0.034 * power) + 0.5), 0, hits * 2 / 5);
+    const int triples = clamp(static_cast<int>(hits * (0.045 - 0.010 * p.speed_class) + 0.5), 0, 20);
     const int doubles = clamp(static_cast<int>(hits * (0.19 + 0.02 * rng.normal()) + 0.5), 0, hits - hr - triples);
-    const int walks = clamp(static_cast<int>(at_bats * (pitcher ? 0.05 : 0.087 * eye) + 0.5), 1, 200);
+    const int walks = clamp(static_cast<int>(at_bats * (pitcher ? 0.05 : 0.115 * eye) + 0.5), 1, 200);
     const int rbi = clamp(static_cast<int>(hr * 1.6 + (hits - hr) * 0.27 + rng.range(0, 6)), 0, 200);
-    static const int steal_top[4] = {45, 16, 6, 2};
+    static const int steal_top[4] = {60, 24, 10, 3};
     const int stolen = pitcher ? 0 : rng.range(0, steal_top[p.speed_class]) * at_bats / 550;
     p.hits = static_cast<uint8_t>(hits);
     p.home_runs = static_cast<uint8_t>(hr);
@@ -160,17 +161,17 @@ void make_batting(GenPlayer& p, int offset, Rng& rng) {
     p.percent = static_cast<uint8_t>(clamp(50 + static_cast<int>(eye * 20 - 20) + rng.range(-15, 15), 5, 95));
 }
 
-// Pitching figures from a season's innings: about a hit an inning, three walks and six
-// strikeouts a nine innings, an earned-run average that follows them.
+// Pitching figures from a season's innings: about a hit an inning, four walks and
+// eight or nine strikeouts a nine innings, an earned-run average that follows them.
 void make_pitching(GenPlayer& p, Rng& rng) {
     PitcherProfile& f = p.profile;
     const bool starter = p.code == POS_SP1 || p.code == POS_SP2;
     const bool closer = p.code == POS_CL1 || p.code == POS_CL2;
     const double skill = rng.normal();
     const int innings = starter ? rng.range(140, 228) : closer ? rng.range(55, 85) : rng.range(45, 95);
-    const int hits = clamp(static_cast<int>(innings * (0.98 - 0.07 * skill + 0.05 * rng.normal())), 10, 250);
-    const int walks = clamp(static_cast<int>(innings * (0.36 - 0.04 * skill + 0.03 * rng.normal())), 4, 120);
-    const int strikeouts = clamp(static_cast<int>(innings * (0.70 + 0.12 * skill + 0.08 * rng.normal())), 10, 320);
+    const int hits = clamp(static_cast<int>(innings * (0.97 - 0.07 * skill + 0.05 * rng.normal())), 10, 250);
+    const int walks = clamp(static_cast<int>(innings * (0.47 - 0.04 * skill + 0.03 * rng.normal())), 4, 120);
+    const int strikeouts = clamp(static_cast<int>(innings * (0.95 + 0.12 * skill + 0.08 * rng.normal())), 10, 320);
     const double whip = static_cast<double>(hits + walks) / innings;
     const int era = clamp(static_cast<int>((4.05 + (whip - 1.33) * 5.5 + 0.3 * rng.normal()) * 100), 150, 720);
     f = {};

@@ -1,0 +1,11 @@
+// The season's day step: every club's due game of a day, the play-off games, the
+// loops that run days until the user's next game, and the whole-season simulation.
+#pragma once
+#include <cstdint>
+
+void simulate_unplayed_games();
+void play_series_game(int team_a, int team_b, uint8_t winner, int round);
+void simulate_day(int simulate, const char* picture, int show);
+void simulate_until_human_game(const char* picture);
+// Interactive 1 (the SIMULATE screen) draws between days; that comes with the front end.
+void simulate_season(int interactive);
