@@ -479,12 +479,13 @@ TEST_F(Decisions, TheCloserEntersInTheNinthOfAOneRunGame) {
     ASSERT_GE(closer, 0);
     const uint8_t code = player_position_code(player_of(uint16_t(closer)).bytes);
     EXPECT_TRUE(code == POS_CL1 || code == POS_CL2) << int(code);
-    // A big lead: a reliever, not the closer.
+    // A big lead: the best arm by hand, which the closer's preference no longer decides
+    // (a closer may still be the best rated).
     Runs(1, 9);
     const int32_t other = run_bullpen_script(batter_actor->motion->player_id, starter, 0);
     ASSERT_GE(other, 0);
     const uint8_t other_code = player_position_code(player_of(uint16_t(other)).bytes);
-    EXPECT_TRUE(other_code == POS_RP1 || other_code == POS_RP2) << int(other_code);
+    EXPECT_TRUE(other_code >= POS_RP1 && other_code <= POS_CL2) << int(other_code);
 }
 
 TEST_F(Decisions, TheInfieldComesInWithARunnerOnThirdLateInACloseGame) {
