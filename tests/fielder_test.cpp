@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "foundation/options.h"
+#include "foundation/pc_input.h"
 #include "league/match_stats.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
@@ -19,10 +20,12 @@
 #include "onfield/events.h"
 #include "onfield/fielder.h"
 #include "onfield/fielding.h"
+#include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
 #include "onfield/pitcher.h"
 #include "onfield/play_flow.h"
+#include "frontend/derby.h"
 #include "match/game_frame.h"
 #include "onfield/random.h"
 #include "onfield/side_change.h"
@@ -540,6 +543,71 @@ TEST_F(Plays, BallFourWalksTheBatterFirstOrAwardsTheBasesAtOnce) {
             EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A derby inning whole: three pitches on the countdown, one the batter calls for
+// at once, each caught and returned; then the inning's third out (the derby's
+// outs are its driver's to count), the batter's walk off, the panel, and a
+// press that goes on to the next inning or ends the derby. The trace's hash.
+class Derby : public Plays {
+protected:
+    uint64_t Inning(uint8_t innings, uint8_t inning) {
+        Begin(GM_DERBY, PS_HUMAN_BATS, 0);
+        derby_innings = innings;
+        derby_inning = inning;
+        derby_over = 0;
+        const ActorMotion& p = *pitcher_actor->motion;
+        for (int pitch = 0; pitch < 4; ++pitch) {
+            EXPECT_LT(RunUntil([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }),
+                      400)
+                << "pitch " << pitch << ": the pitcher has the ball on the mound";
+            const bool press = pitch == 3;
+            if (press) SetPad(pad_one_, 1u << 26, 1u << 26);
+            const int frames = RunUntil([&] { return p.action == 126; });
+            SetPad(pad_one_, 0);
+            EXPECT_EQ(frames, press ? 1 : 30) << "pitch " << pitch;
+            EXPECT_LT(RunUntil([] { return pitch_in_flight(); }), 200) << "pitch " << pitch;
+            EXPECT_EQ(released_pitch.type, 1) << "pitch " << pitch;
+            EXPECT_LT(RunUntil([&] { return catcher_actor->motion->action == 53; }), 200)
+                << "pitch " << pitch << ": the catcher returns the ball";
+            EXPECT_EQ(strikes, 0) << "the derby counts no strikes";
+        }
+        EXPECT_LT(RunUntil([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }), 400);
+        outs = 3;
+        batter_actor->motion->action = 66;
+        move_actor_to(20 * 256, batter_actor, static_cast<int16_t>(batter_actor->motion->x - 300), 0,
+                      static_cast<int16_t>(batter_actor->motion->z - 300));
+        View(2);  // the walk waits while the camera is at the batting view
+        EXPECT_LT(RunUntil([&] { return batter_actor->motion->action == 100; }), 400) << "the batter walks off";
+        const ActorMotion& panel = *derby_status_actor->motion;
+        EXPECT_EQ(panel.action, 192);
+        const uint16_t sub = p.sub_state;
+        RunFrames(40);
+        EXPECT_EQ(panel.action, 192) << "the panel waits for a press";
+        EXPECT_EQ(p.sub_state, sub) << "no countdown while the panel is up";
+        EXPECT_FALSE(pitch_in_flight());
+        SetPad(pad_one_, 1u << 4, 1u << 4);
+        Frame();
+        SetPad(pad_one_, 0);
+        return trace_hash();
+    }
+};
+
+TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
+    const uint64_t first = Inning(3, 1);
+    EXPECT_EQ(derby_status_actor->motion->action, 191) << "the next inning";
+    EXPECT_TRUE(event_is_set(152)) << "the play ends";
+    EXPECT_EQ(derby_over, 0u);
+    EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
+    ExpectTrace(0x3a64c0b4bee294deull);
+    Inning(3, 3);
+    EXPECT_EQ(derby_over, 1u) << "no inning left";
+    EXPECT_EQ(derby_status_actor->motion->action, 192);
+    EXPECT_FALSE(event_is_set(152));
 }
 
 }  // namespace

@@ -206,6 +206,9 @@ void FieldRig::Configure(const Settings& s) {
     rng_seed = s.seed;
     pad_one_ = Pad{};
     pad_two_ = Pad{};
+    // A poll in an earlier play (the derby panel's) points the players at the ports.
+    player_one_pad = &pad_one_;
+    player_two_pad = &pad_two_;
     UseWalls(wallfix::Circle(2700, 36));
     if (s.sound && !sound_up_) {
         for (int id = 0; id < SFX_COUNT; ++id) ioenv::WriteFile(root_ + "sfx/" + sfx_names[id], Effect());
