@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <functional>
 
+#include "foundation/intmath.h"
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
 #include "league/match_stats.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
+#include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"
@@ -28,6 +30,7 @@
 #include "frontend/derby.h"
 #include "match/game_frame.h"
 #include "onfield/random.h"
+#include "onfield/sequence.h"
 #include "onfield/side_change.h"
 #include "tests/support/field_rig.h"
 
@@ -58,6 +61,7 @@ protected:
     void GroundBallAtShortstop(uint16_t seed, double speed);
     uint64_t GroundBallToShortstop();
     uint64_t FlyToCentre();
+    uint64_t DeepDrive();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
         return RunUntil(
             [&] {
@@ -228,9 +232,6 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     fielders_react_to_contact();
 }
 
-// A ground ball hit at the shortstop with the computer fielding: he fields it
-// and throws to first, where the first baseman's catch forces the batter-runner
-// out; the play ends and every fielder and the ball go back.
 // A ground ball hit at the shortstop with the computer fielding: he fields it
 // and throws to first, where the first baseman's catch forces the batter-runner
 // out; the play ends and every fielder and the ball go back.
@@ -608,6 +609,69 @@ TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
     EXPECT_EQ(derby_over, 1u) << "no inning left";
     EXPECT_EQ(derby_status_actor->motion->action, 192);
     EXPECT_FALSE(event_is_set(152));
+}
+
+}  // namespace
+
+namespace {
+
+// A drive to the gap between left and centre with a runner going from second:
+// the centre fielder gets to it deep and throws towards second, beyond his arm,
+// so the throw goes to the shortstop in the cut-off spot. He catches it with no
+// runner moving and the play ends. The trace's hash.
+uint64_t Plays::DeepDrive() {
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    Actor* cf = Fielder(8);
+    Actor* ss = Fielder(5);
+    const ActorMotion& m = *cf->motion;
+    Actor* second = PlaceRunner(1, 2);
+    const double k = 80 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k * 1.25), 9, static_cast<int16_t>(m.z * k * 0.7));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
+    fielder_assignment[4] = ASSIGN_RELAY_FIRST;
+    fielder_assignment[2] = ASSIGN_COVER_FIRST;
+    fielder_assignment[3] = ASSIGN_COVER_FIRST + 1;
+    fielder_assignment[1] = ASSIGN_COVER_HOME;
+    // Once the ball is fielded the second assignments hold.
+    for (int i = 0; i < 9; ++i) fielder_alt_assignment[i] = fielder_assignment[i];
+    fielder_alt_assignment[7] = ASSIGN_HOLD;
+    fielders_react_to_contact();
+    run_to_next_base(second, 79);
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_THROWN; }, fieldrig::STEP_1, 400), 400);
+    EXPECT_EQ(ball_owner_role, 8) << "the centre fielder threw";
+    EXPECT_GE(approx_distance(static_cast<int16_t>(1080 - m.x), static_cast<int16_t>(1080 - m.z)), throw_range(cf))
+        << "second is beyond his arm";
+    EXPECT_EQ(relay_throw, 1);
+    EXPECT_EQ(relay_man_role, 5);
+    EXPECT_EQ(throw_receiver_role, 5) << "to the shortstop";
+    EXPECT_EQ(throw_target.x, ss->motion->x);
+    EXPECT_EQ(throw_target.z, ss->motion->z);
+    bool caught = false;
+    EXPECT_LT(RunUntil(
+                  [&] {
+                      caught |= ss->motion->action == 138;
+                      return ball_actor->motion->action == BALL_WITH_PITCHER;
+                  },
+                  fieldrig::STEP_1, 400),
+              400);
+    EXPECT_TRUE(caught) << "the cut-off man takes the throw";
+    EXPECT_EQ(relay_throw, 0) << "the play ended, the throw set up no further";
+    EXPECT_EQ(outs, 0);
+    return trace_hash();
+}
+
+TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
+    const uint64_t first = DeepDrive();
+    EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
+    ExpectTrace(0xc9702e6c316c02f9ull);
 }
 
 }  // namespace
