@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 
 #include "foundation/intmath.h"
 #include "foundation/options.h"
@@ -58,10 +59,11 @@ protected:
         play_state = 23;
     }
     uint64_t ComputerPitch(int* draws);
-    void GroundBallAtShortstop(uint16_t seed, double speed);
+    void GroundBallAtShortstop(uint16_t seed, double speed, double degrees = 0);
     uint64_t GroundBallToShortstop();
     uint64_t FlyToCentre();
     uint64_t DeepDrive();
+    uint64_t DiveAtStepSeven();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
         return RunUntil(
             [&] {
@@ -209,7 +211,7 @@ namespace {
 
 // Contact: a ground ball at the shortstop, who goes for it while the first
 // baseman covers first and everyone else holds.
-void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
+void Plays::GroundBallAtShortstop(uint16_t seed, double speed, double degrees) {
     Settings s;
     s.seed = seed;
     Configure(s);
@@ -219,8 +221,11 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
     const ActorMotion& m = *Fielder(5)->motion;
+    // Straight at him, turned by the degrees.
     const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    LaunchBattedBall(static_cast<int16_t>(m.x * k), 3, static_cast<int16_t>(m.z * k));
+    const double c = std::cos(degrees * std::numbers::pi / 180), sn = std::sin(degrees * std::numbers::pi / 180);
+    LaunchBattedBall(static_cast<int16_t>(m.x * k * c - m.z * k * sn), 3,
+                     static_cast<int16_t>(m.x * k * sn + m.z * k * c));
     RecordToRest();
     ball_batted = 1;
     ball_owner_role = ROLE_BATTER;
@@ -672,6 +677,39 @@ TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
     ExpectTrace(0xc9702e6c316c02f9ull);
+}
+
+}  // namespace
+
+namespace {
+
+// A hard ground ball ten degrees to the shortstop's side, played at seven ticks
+// a frame: he dives, and the catch loop over the seven ticks' segments finds
+// the ball, so he has it; then the throw to first. The trace's hash.
+uint64_t Plays::DiveAtStepSeven() {
+    GroundBallAtShortstop(0x5A5A, 45, 10);
+    const ActorMotion& m = *Fielder(5)->motion;
+    bool dived = false;
+    int caught_in_dive = 0;
+    EXPECT_LT(RunUntil(
+                  [&] {
+                      dived |= m.action == 171;
+                      if (dived && !caught_in_dive && ball_owner_role == 5) caught_in_dive = frames();
+                      return ball_actor->motion->action == BALL_THROWN;
+                  },
+                  fieldrig::STEP_7, 200),
+              200);
+    EXPECT_TRUE(dived) << "he dives";
+    EXPECT_GT(caught_in_dive, 0) << "and has the ball";
+    EXPECT_EQ(ball_owner_role, 5);
+    EXPECT_EQ(throw_receiver_role, 3) << "then throws to first";
+    return trace_hash();
+}
+
+TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
+    const uint64_t first = DiveAtStepSeven();
+    EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
+    ExpectTrace(0xd595cb0f47f4f1e8ull);
 }
 
 }  // namespace
