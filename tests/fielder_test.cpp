@@ -709,7 +709,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0xd595cb0f47f4f1e8ull);
+    ExpectTrace(0xaa4a447dc2531ff0ull);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "onfield/camera.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/fielding.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "onfield/movement.h"
@@ -81,6 +82,11 @@ void ResetPlay() {
     wind_drift = {};
     std::memset(ball_path, 0, sizeof ball_path);
     std::memset(catch_candidates, 0, sizeof catch_candidates);
+    std::memset(fielder_assignment, 0, sizeof fielder_assignment);
+    std::memset(fielder_alt_assignment, 0, sizeof fielder_alt_assignment);
+    relay_throw = 0;
+    relay_man_role = 0;
+    throw_receiver_role = 0;
     predicted_landing = {};
     released_pitch = {};
     pitch_request = {PITCH_NONE_CHOSEN, 0, 0, 0};
