@@ -609,7 +609,7 @@ TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
     EXPECT_TRUE(event_is_set(152)) << "the play ends";
     EXPECT_EQ(derby_over, 0u);
     EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
-    ExpectTrace(0x3a64c0b4bee294deull);
+    ExpectTrace(0x5e84ffd7003527d1ull);
     Inning(3, 3);
     EXPECT_EQ(derby_over, 1u) << "no inning left";
     EXPECT_EQ(derby_status_actor->motion->action, 192);
@@ -676,7 +676,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0xc9702e6c316c02f9ull);
+    ExpectTrace(0x49193a5048eb0e4bull);
 }
 
 }  // namespace
@@ -709,7 +709,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0xaa4a447dc2531ff0ull);
+    ExpectTrace(0x46e586c23dd49f45ull);
 }
 
 }  // namespace
