@@ -185,6 +185,47 @@ TEST_F(Catcher, PlayersTooNearTheCameraAreHidden) {
     EXPECT_EQ(shortstop->render->visible, 0) << "off the field";
 }
 
+// In the batting view the batter and the runners are hidden however far away
+// once they are in the dugout's set, or walking off from home; anyone else,
+// and any other view, shows them.
+TEST_F(Catcher, TheBatterAndRunnersLeavingAreHiddenInTheBattingView) {
+    struct Case {
+        int preset;
+        bool batter;  // else a runner
+        uint8_t set, animation, base_code;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, true, 70, 0, 0, false},   {0, false, 70, 0, 0, false},  // in the dugout's set
+        {0, true, 29, 48, 7, false},  {0, false, 29, 48, 8, false}, // walking off from home
+        {0, false, 29, 48, 6, true},                                // walking, not from home
+        {0, true, 29, 47, 7, true},                                 // another animation
+        {3, true, 70, 0, 0, true},    {3, false, 29, 48, 7, true},  // another view
+    };
+    for (const Case& c : cases) {
+        View(c.preset);
+        Actor* a = c.batter ? batter_actor : PlaceRunner(0, 1);
+        ActorMotion& m = *a->motion;
+        m.action = 131;
+        m.x = m.z = 2000;  // far from either camera
+        m.y = 0;
+        m.base_code = c.base_code;
+        a->sequence->sprite_set = c.set;
+        a->sequence->animation = c.animation;
+        cull_actor_near_camera(a);
+        EXPECT_EQ(a->render->visible != 0, c.shown)
+            << (c.batter ? "batter" : "runner") << " at preset " << c.preset << ", set " << int(c.set)
+            << ", animation " << int(c.animation) << ", base code " << int(c.base_code);
+    }
+    // A fielder in the set is not culled for it.
+    View(0);
+    Actor* left = Fielder(9);
+    left->motion->action = 131;
+    left->sequence->sprite_set = 70;
+    cull_actor_near_camera(left);
+    EXPECT_NE(left->render->visible, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 
+#include "foundation/intmath.h"
 #include "foundation/options.h"
+#include "foundation/pc_input.h"
 #include "league/match_stats.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
+#include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"
@@ -19,12 +23,15 @@
 #include "onfield/events.h"
 #include "onfield/fielder.h"
 #include "onfield/fielding.h"
+#include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
 #include "onfield/pitcher.h"
 #include "onfield/play_flow.h"
+#include "frontend/derby.h"
 #include "match/game_frame.h"
 #include "onfield/random.h"
+#include "onfield/sequence.h"
 #include "onfield/side_change.h"
 #include "onfield/scripts.h"
 #include "tests/support/field_rig.h"
@@ -54,9 +61,11 @@ protected:
         play_state = 23;
     }
     uint64_t ComputerPitch(int* draws);
-    void GroundBallAtShortstop(uint16_t seed, double speed);
+    void GroundBallAtShortstop(uint16_t seed, double speed, double degrees = 0);
     uint64_t GroundBallToShortstop();
     uint64_t FlyToCentre();
+    uint64_t DeepDrive();
+    uint64_t DiveAtStepSeven();
     int PitchFrames(const std::function<bool()>& done, int limit = 600) {
         return RunUntil(
             [&] {
@@ -210,7 +219,7 @@ namespace {
 
 // Contact: a ground ball at the shortstop, who goes for it while the first
 // baseman covers first and everyone else holds.
-void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
+void Plays::GroundBallAtShortstop(uint16_t seed, double speed, double degrees) {
     Settings s;
     s.seed = seed;
     Configure(s);
@@ -220,8 +229,11 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
     const ActorMotion& m = *Fielder(5)->motion;
+    // Straight at him, turned by the degrees.
     const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    LaunchBattedBall(static_cast<int16_t>(m.x * k), 3, static_cast<int16_t>(m.z * k));
+    const double c = std::cos(degrees * std::numbers::pi / 180), sn = std::sin(degrees * std::numbers::pi / 180);
+    LaunchBattedBall(static_cast<int16_t>(m.x * k * c - m.z * k * sn), 3,
+                     static_cast<int16_t>(m.x * k * sn + m.z * k * c));
     RecordToRest();
     ball_batted = 1;
     ball_owner_role = ROLE_BATTER;
@@ -233,9 +245,6 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
     fielders_react_to_contact();
 }
 
-// A ground ball hit at the shortstop with the computer fielding: he fields it
-// and throws to first, where the first baseman's catch forces the batter-runner
-// out; the play ends and every fielder and the ball go back.
 // A ground ball hit at the shortstop with the computer fielding: he fields it
 // and throws to first, where the first baseman's catch forces the batter-runner
 // out; the play ends and every fielder and the ball go back.
@@ -548,6 +557,167 @@ TEST_F(Plays, BallFourWalksTheBatterFirstOrAwardsTheBasesAtOnce) {
             EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A derby inning whole: three pitches on the countdown, one the batter calls for
+// at once, each caught and returned; then the inning's third out (the derby's
+// outs are its driver's to count), the batter's walk off, the panel, and a
+// press that goes on to the next inning or ends the derby. The trace's hash.
+class Derby : public Plays {
+protected:
+    uint64_t Inning(uint8_t innings, uint8_t inning) {
+        Begin(GM_DERBY, PS_HUMAN_BATS, 0);
+        derby_innings = innings;
+        derby_inning = inning;
+        derby_over = 0;
+        const ActorMotion& p = *pitcher_actor->motion;
+        for (int pitch = 0; pitch < 4; ++pitch) {
+            EXPECT_LT(RunUntil([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }),
+                      400)
+                << "pitch " << pitch << ": the pitcher has the ball on the mound";
+            const bool press = pitch == 3;
+            if (press) SetPad(pad_one_, 1u << 26, 1u << 26);
+            const int frames = RunUntil([&] { return p.action == 126; });
+            SetPad(pad_one_, 0);
+            EXPECT_EQ(frames, press ? 1 : 30) << "pitch " << pitch;
+            EXPECT_LT(RunUntil([] { return pitch_in_flight(); }), 200) << "pitch " << pitch;
+            EXPECT_EQ(released_pitch.type, 1) << "pitch " << pitch;
+            EXPECT_LT(RunUntil([&] { return catcher_actor->motion->action == 53; }), 200)
+                << "pitch " << pitch << ": the catcher returns the ball";
+            EXPECT_EQ(strikes, 0) << "the derby counts no strikes";
+        }
+        EXPECT_LT(RunUntil([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }), 400);
+        outs = 3;
+        batter_actor->motion->action = 66;
+        move_actor_to(20 * 256, batter_actor, static_cast<int16_t>(batter_actor->motion->x - 300), 0,
+                      static_cast<int16_t>(batter_actor->motion->z - 300));
+        View(2);  // the walk waits while the camera is at the batting view
+        EXPECT_LT(RunUntil([&] { return batter_actor->motion->action == 100; }), 400) << "the batter walks off";
+        const ActorMotion& panel = *derby_status_actor->motion;
+        EXPECT_EQ(panel.action, 192);
+        const uint16_t sub = p.sub_state;
+        RunFrames(40);
+        EXPECT_EQ(panel.action, 192) << "the panel waits for a press";
+        EXPECT_EQ(p.sub_state, sub) << "no countdown while the panel is up";
+        EXPECT_FALSE(pitch_in_flight());
+        SetPad(pad_one_, 1u << 4, 1u << 4);
+        Frame();
+        SetPad(pad_one_, 0);
+        return trace_hash();
+    }
+};
+
+TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
+    const uint64_t first = Inning(3, 1);
+    EXPECT_EQ(derby_status_actor->motion->action, 191) << "the next inning";
+    EXPECT_TRUE(event_is_set(152)) << "the play ends";
+    EXPECT_EQ(derby_over, 0u);
+    EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
+    ExpectTrace(0x5e84ffd7003527d1ull);
+    Inning(3, 3);
+    EXPECT_EQ(derby_over, 1u) << "no inning left";
+    EXPECT_EQ(derby_status_actor->motion->action, 192);
+    EXPECT_FALSE(event_is_set(152));
+}
+
+}  // namespace
+
+namespace {
+
+// A drive to the gap between left and centre with a runner going from second:
+// the centre fielder gets to it deep and throws towards second, beyond his arm,
+// so the throw goes to the shortstop in the cut-off spot. He catches it with no
+// runner moving and the play ends. The trace's hash.
+uint64_t Plays::DeepDrive() {
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    Actor* cf = Fielder(8);
+    Actor* ss = Fielder(5);
+    const ActorMotion& m = *cf->motion;
+    Actor* second = PlaceRunner(1, 2);
+    const double k = 80 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k * 1.25), 9, static_cast<int16_t>(m.z * k * 0.7));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
+    fielder_assignment[4] = ASSIGN_RELAY_FIRST;
+    fielder_assignment[2] = ASSIGN_COVER_FIRST;
+    fielder_assignment[3] = ASSIGN_COVER_FIRST + 1;
+    fielder_assignment[1] = ASSIGN_COVER_HOME;
+    // Once the ball is fielded the second assignments hold.
+    for (int i = 0; i < 9; ++i) fielder_alt_assignment[i] = fielder_assignment[i];
+    fielder_alt_assignment[7] = ASSIGN_HOLD;
+    fielders_react_to_contact();
+    run_to_next_base(second, 79);
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_THROWN; }, fieldrig::STEP_1, 400), 400);
+    EXPECT_EQ(ball_owner_role, 8) << "the centre fielder threw";
+    EXPECT_GE(approx_distance(static_cast<int16_t>(1080 - m.x), static_cast<int16_t>(1080 - m.z)), throw_range(cf))
+        << "second is beyond his arm";
+    EXPECT_EQ(relay_throw, 1);
+    EXPECT_EQ(relay_man_role, 5);
+    EXPECT_EQ(throw_receiver_role, 5) << "to the shortstop";
+    EXPECT_EQ(throw_target.x, ss->motion->x);
+    EXPECT_EQ(throw_target.z, ss->motion->z);
+    bool caught = false;
+    EXPECT_LT(RunUntil(
+                  [&] {
+                      caught |= ss->motion->action == 138;
+                      return ball_actor->motion->action == BALL_WITH_PITCHER;
+                  },
+                  fieldrig::STEP_1, 400),
+              400);
+    EXPECT_TRUE(caught) << "the cut-off man takes the throw";
+    EXPECT_EQ(relay_throw, 0) << "the play ended, the throw set up no further";
+    EXPECT_EQ(outs, 0);
+    return trace_hash();
+}
+
+TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
+    const uint64_t first = DeepDrive();
+    EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
+    ExpectTrace(0x49193a5048eb0e4bull);
+}
+
+}  // namespace
+
+namespace {
+
+// A hard ground ball ten degrees to the shortstop's side, played at seven ticks
+// a frame: he dives, and the catch loop over the seven ticks' segments finds
+// the ball, so he has it; then the throw to first. The trace's hash.
+uint64_t Plays::DiveAtStepSeven() {
+    GroundBallAtShortstop(0x5A5A, 45, 10);
+    const ActorMotion& m = *Fielder(5)->motion;
+    bool dived = false;
+    int caught_in_dive = 0;
+    EXPECT_LT(RunUntil(
+                  [&] {
+                      dived |= m.action == 171;
+                      if (dived && !caught_in_dive && ball_owner_role == 5) caught_in_dive = frames();
+                      return ball_actor->motion->action == BALL_THROWN;
+                  },
+                  fieldrig::STEP_7, 200),
+              200);
+    EXPECT_TRUE(dived) << "he dives";
+    EXPECT_GT(caught_in_dive, 0) << "and has the ball";
+    EXPECT_EQ(ball_owner_role, 5);
+    EXPECT_EQ(throw_receiver_role, 3) << "then throws to first";
+    return trace_hash();
+}
+
+TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
+    const uint64_t first = DiveAtStepSeven();
+    EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
+    ExpectTrace(0x46e586c23dd49f45ull);
 }
 
 }  // namespace

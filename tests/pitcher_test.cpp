@@ -11,6 +11,7 @@
 #include "onfield/camera.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
 #include "onfield/pitch.h"
@@ -247,6 +248,64 @@ TEST_F(Pitcher, ThreeOutsLeaveTheFieldAlone) {
     pitcher_actor->motion->action = 131;
     end_of_play_reset();
     EXPECT_NE(pitcher_actor->motion->action, 131) << "the derby resets whatever the outs";
+}
+
+}  // namespace
+
+namespace {
+
+// After the release the pitcher steps off the mound, 30 inches towards home on
+// each axis, once the camera has left the pitch's views (the batting and
+// pitching views, the high centre and overhead views, or a move to either).
+TEST_F(Pitcher, AfterTheReleaseHeStepsOffOnceTheCameraLeavesThePitchsViews) {
+    struct Case {
+        int preset;
+        bool steps_off;
+    };
+    // Preset 2 is the same row as 10.
+    const Case cases[] = {{0, false}, {1, false}, {8, false}, {10, false}, {2, false}, {3, true}, {9, true}};
+    for (const Case& c : cases) {
+        Start(GM_EXHIBITION, PS_HUMAN_BATS);
+        View(c.preset);
+        ActorMotion& m = *pitcher_actor->motion;
+        set_actor_position(pitcher_actor, 513, 0, 513);
+        m.action = 71;
+        ball_path_count = 0;  // no ball to catch
+        pitcher_update(pitcher_actor);
+        EXPECT_EQ(m.action, c.steps_off ? 131 : 71) << "preset " << c.preset;
+        EXPECT_EQ(m.x, c.steps_off ? 483 : 513) << "preset " << c.preset;
+        EXPECT_EQ(m.z, c.steps_off ? 483 : 513) << "preset " << c.preset;
+    }
+}
+
+// Walking back to the mound he says he is on the way every frame, and stands
+// on it at once when the view of the next pitch is set.
+TEST_F(Pitcher, WalkingBackToTheMoundEndsOnArrivalOrWhenTheViewIsSet) {
+    for (bool view_set : {false, true}) {
+        Start(GM_EXHIBITION, PS_HUMAN_BATS);
+        ActorMotion& m = *pitcher_actor->motion;
+        set_actor_position(pitcher_actor, 513 + 300, 0, 513);
+        send_actor_to(20 * 256, pitcher_actor, 513, 513, 227);
+        int frames = 0;
+        for (; frames < 400 && m.action == 227; ++frames) {
+            swap_event_lists();
+            if (view_set && frames == 3) post_event_now(147);
+            pitcher_update(pitcher_actor);
+            if (m.action == 227) {
+                swap_event_lists();
+                EXPECT_TRUE(event_is_set(55)) << "frame " << frames;
+                swap_event_lists();
+            }
+        }
+        EXPECT_EQ(m.action, 39);
+        EXPECT_EQ(m.x, 513);
+        EXPECT_EQ(m.z, 513);
+        if (view_set) {
+            EXPECT_EQ(frames, 4) << "the view set";
+        } else {
+            EXPECT_GT(frames, 5) << "the walk";
+        }
+    }
 }
 
 }  // namespace

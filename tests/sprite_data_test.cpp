@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "engine/platform/memory.h"
@@ -207,6 +208,38 @@ TEST_F(SpriteData, PlayerFramesAreTheGeneratorsFigures) {
                         }
             }
         }
+        free_all_sprite_sets();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The pitcher's sets as the actors use them: the pitching and batting views'
+// sets by the first three letters of their names, the catcher's mitt frames
+// 10-27 of set 41, the idle fidgets 45-48 and the catches 49 and 55-57 in the
+// headers of both folders. Only the lists' sets ship data (the fidgets and
+// catches of the other builds are tested as loaded before they are shown);
+// those decode whole.
+TEST_F(SpriteData, PitcherAndCatcherSetsHaveTheFramesTheActorsUse) {
+    for (const bool full : {true, false}) {
+        Headers(full);
+        const std::string folder = full ? "new_spr " : "lo_spr ";
+        for (int set : {SET_DPTAA, SET_DPTBA, SET_DPTCA, SET_DPTDA})
+            EXPECT_EQ(strncasecmp(sprite_sets[set].name, "dpt", 3), 0) << folder << sprite_sets[set].name;
+        for (int set : {SET_OPTAA, SET_OPTAB, SET_OPTAC, SET_OPTBC, SET_OPTCC, SET_OPTDC, SET_OPTBA, SET_OPTBB,
+                        SET_OPTCA, SET_OPTCB, SET_OPTDA, SET_OPTDB})
+            EXPECT_EQ(strncasecmp(sprite_sets[set].name, "opt", 3), 0) << folder << sprite_sets[set].name;
+        EXPECT_GE(sprite_sets[SET_DCCHA].frame_count, 28) << folder << "the mitt's frames 10-27";
+        for (int set : {SET_OPTAC, SET_OPTBC, SET_OPTCC, SET_OPTDC, SET_OPTBA, SET_DPTBA, SET_DPTCA, SET_DPTDA})
+            EXPECT_GE(sprite_sets[set].frame_count, 1) << folder << sprite_sets[set].name;
+        for (const int16_t* list : {pitcher_list, lpita_list}) {
+            free_all_sprite_sets();
+            load_set_list(list, false);
+            ExpectFramesDecode(list);
+        }
+        EXPECT_EQ(sprite_sets[SET_DCCHA].loaded, sprite_sets[SET_DCCHA].frame_count) << folder;
         free_all_sprite_sets();
     }
 }

@@ -28,6 +28,7 @@
 #include "onfield/camera.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/fielding.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "onfield/launch.h"
@@ -84,6 +85,11 @@ void ResetPlay() {
     wind_drift = {};
     std::memset(ball_path, 0, sizeof ball_path);
     std::memset(catch_candidates, 0, sizeof catch_candidates);
+    std::memset(fielder_assignment, 0, sizeof fielder_assignment);
+    std::memset(fielder_alt_assignment, 0, sizeof fielder_alt_assignment);
+    relay_throw = 0;
+    relay_man_role = 0;
+    throw_receiver_role = 0;
     predicted_landing = {};
     released_pitch = {};
     pitch_request = {PITCH_NONE_CHOSEN, 0, 0, 0};
@@ -239,6 +245,9 @@ void FieldRig::Configure(const Settings& s) {
     rng_seed = s.seed;
     pad_one_ = Pad{};
     pad_two_ = Pad{};
+    // A poll in an earlier play (the derby panel's) points the players at the ports.
+    player_one_pad = &pad_one_;
+    player_two_pad = &pad_two_;
     UseWalls(wallfix::Circle(2700, 36));
     if (s.sound && !sound_up_) {
         for (int id = 0; id < SFX_COUNT; ++id) ioenv::WriteFile(root_ + "sfx/" + sfx_names[id], Effect());
