@@ -1,6 +1,5 @@
 // Until the overlays, the pause menus, the replay, the commentary, network
-// play and tapes are built: the layout takes its ScreenMode, the overlays
-// hide themselves (the pitch cursor and meter play their part of a pitch),
+// play and tapes are built: the overlays hide themselves (the pitch cursor and meter play their part of a pitch),
 // the menus leave the match as it is, and no peer or tape speaks.
 #include "foundation/options.h"
 #include "match/commentary.h"
@@ -14,7 +13,6 @@
 #include "frontend/main_loop.h"
 #include "onfield/actors.h"
 
-void init_3d_game_resolution_dependant_globals() { game_options.ScreenMode = game_options.hi_res ? 1 : 2; }
 
 void fielder_marker_update(Actor* actor) { hide_actor(actor); }
 void pitcher_box_update(Actor* actor) { hide_actor(actor); }

@@ -1,0 +1,22 @@
+// The pitch meter: the human pitcher's power and accuracy readings and the
+// location error they give a pitch.
+#pragma once
+#include <cstdint>
+
+struct Actor;
+
+// The meter's actions (role 16).
+constexpr uint16_t METER_RESET = 82, METER_IDLE = 93, METER_POWER = 94, METER_ACCURACY = 95, METER_HOLD = 96;
+
+// Power limit 75 and full scale 100; the accuracy window of the fielding
+// human's pitcher skill.
+void pitch_meter_window(uint16_t* limit, uint16_t* full, uint16_t* low, uint16_t* high);
+// The size of the location error at that skill.
+void pitch_error_scale(uint16_t* scale);
+
+// Role 16: idle, power while the pitch button is held, accuracy on the way
+// back until the second press, then a short hold.
+void pitch_meter_update(Actor* actor);
+// Shows the dial at the meter's place, with the needle at the actor's value
+// and the skill's window mark when asked.
+void draw_pitch_meter(Actor* actor, bool needle, bool marker);
