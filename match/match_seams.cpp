@@ -20,7 +20,6 @@ void line_score_update(Actor* actor) { hide_actor(actor); }
 void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
 void radar_gun_update(Actor* actor) { hide_actor(actor); }
-void diamond_update(Actor* actor) { hide_actor(actor); }
 void banner_update(Actor* actor) { hide_actor(actor); }
 void pitching_help_update(Actor* actor) { hide_actor(actor); }
 void signals_update(Actor* actor) { hide_actor(actor); }

@@ -5,6 +5,7 @@
 #include "foundation/blit.h"
 #include "foundation/display.h"
 #include "foundation/panels.h"
+#include "foundation/rle.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "foundation/teams.h"
@@ -43,6 +44,29 @@ void draw_border_run(int32_t x, int32_t y, int32_t length, int32_t image_w, int3
 }
 
 }  // namespace
+
+const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame) {
+    if (set < 0 || set >= SPRITE_SETS) return nullptr;
+    const SpriteSet& s = sprite_sets[set];
+    if (!s.frames || frame < 0 || frame >= s.frame_count) return nullptr;
+    const SpriteImage* f = &s.frames[frame];
+    ActorRender* r = actor->render;
+    if (!r->buffer || uint32_t{f->decode_width} * f->decode_height > r->buffer_size) return nullptr;
+    const uint16_t mode = sprite_draw_mode;
+    sprite_draw_mode = colour_mode;
+    rle_decode_image(f, r->buffer, nullptr);
+    sprite_draw_mode = mode;
+    return f;
+}
+
+const SpriteImage* show_overlay_frame(Actor* actor, int set, int frame, int16_t x, int16_t y) {
+    const SpriteImage* f = decode_overlay_frame(actor, set, frame);
+    if (!f) return nullptr;
+    set_overlay_box(actor, actor->render->buffer, f->decode_width, f->decode_height, f->decode_width,
+                    f->decode_height, static_cast<int16_t>(x - f->hot_x), static_cast<int16_t>(y - f->hot_y));
+    show_actor(actor);
+    return f;
+}
 
 void set_overlay_box(Actor* actor, uint8_t* image, uint16_t image_w, uint16_t image_h, uint16_t shown_w,
                      uint16_t shown_h, int16_t x, int16_t y) {

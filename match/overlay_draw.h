@@ -5,11 +5,18 @@
 #include <cstdint>
 
 struct Actor;
+struct SpriteImage;
 
 // Render kind 4 with the picture, its size, the size it is shown at and its
 // screen position (x, y) in the motion record.
 void set_overlay_box(Actor* actor, uint8_t* image, uint16_t image_w, uint16_t image_h, uint16_t shown_w,
                      uint16_t shown_h, int16_t x, int16_t y);
+
+// Decodes a frame of a sprite set into the overlay's own image buffer, 8-bit;
+// null when the frame does not exist or does not fit the buffer.
+const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame);
+// The same, placed by the frame's hot spot on (x, y) at its decode size.
+const SpriteImage* show_overlay_frame(Actor* actor, int set, int frame, int16_t x, int16_t y);
 
 // draw_text_sprite with the text's centre at centre_x; depth as there.
 void draw_text_centered(uint8_t* image, int32_t image_w, int32_t image_h, int style, int32_t centre_x, int32_t y,

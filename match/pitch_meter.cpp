@@ -76,15 +76,11 @@ void pitch_error_scale(uint16_t* scale) { *scale = skill().scale; }
 
 void draw_pitch_meter(Actor* actor, bool needle, bool marker) {
     show_actor(actor);
-    const SpriteImage* dial = gico(DIAL_FRAME);
+    const SpriteImage* dial = show_overlay_frame(actor, SET_GICO, DIAL_FRAME, hud_right_x, hud_meter_y);
+    if (!dial) return;
     ActorRender* r = actor->render;
-    if (!dial || !r->buffer || uint32_t{dial->decode_width} * dial->decode_height > r->buffer_size) return;
-    sprite_draw_mode = colour_mode;
-    rle_decode_image(dial, r->buffer, nullptr);
-    set_overlay_box(actor, r->buffer, dial->decode_width, dial->decode_height, dial->decode_width,
-                    dial->decode_height, static_cast<int16_t>(hud_right_x - dial->hot_x),
-                    static_cast<int16_t>(hud_meter_y - dial->hot_y));
     r->render_kind = RENDER_METER;
+    sprite_draw_mode = colour_mode;
     const int32_t pitch = static_cast<int32_t>(align4(dial->decode_width));
     if (marker) {
         if (const SpriteImage* mark = gico(skill().marker_frame))
