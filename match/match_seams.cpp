@@ -24,7 +24,6 @@ void banner_update(Actor* actor) { hide_actor(actor); }
 void pitching_help_update(Actor* actor) { hide_actor(actor); }
 void signals_update(Actor* actor) { hide_actor(actor); }
 void swing_gauge_update(Actor* actor) { hide_actor(actor); }
-void zone_corner_update(Actor* actor) { hide_actor(actor); }
 void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
 
 uint8_t pending_pause_player;
