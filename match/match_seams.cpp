@@ -21,7 +21,6 @@ void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
 void radar_gun_update(Actor* actor) { hide_actor(actor); }
 void banner_update(Actor* actor) { hide_actor(actor); }
-void pitching_help_update(Actor* actor) { hide_actor(actor); }
 void signals_update(Actor* actor) { hide_actor(actor); }
 void swing_gauge_update(Actor* actor) { hide_actor(actor); }
 void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
