@@ -15,6 +15,7 @@
 #include "onfield/actors.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
+#include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/events.h"
 #include "onfield/fielding.h"
@@ -23,6 +24,7 @@
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "onfield/side_change.h"
 #include "onfield/throws.h"
 #include "onfield/umpires.h"
 
@@ -60,8 +62,9 @@ void LaunchAndRecord() {
 }
 
 // The players, the ball with its shadow and catch marker, the four umpires, the
-// mitt, and overlays up to 60 actors, each on its update routine so far.
-void CreateActors() {
+// mitt, and overlays up to 60 actors; with fielding, the fielders and the mitt run
+// their role entries, else they stand.
+void CreateActors(bool fielding = false) {
     const TagWord mem[] = {0x1000301, 8u << 20, TAG_END};
     if (MEM_SetUp(mem) != ENG_OK) std::abort();
     reset_actors();
@@ -71,8 +74,10 @@ void CreateActors() {
     program_state = PS_HUMAN_BATS;
     game_options.ScreenMode = 1;
     for (Actor*& r : runner_slots) r = add_actor(ROLE_RUNNER, 100, runner_update);
-    for (int role = 1; role <= 9; ++role) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, nullptr);
-    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, nullptr);
+    auto entry = [&](int role) { return fielding ? actor_role(role)->update : nullptr; };
+    for (int role = 1; role <= 9; ++role)
+        *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, entry(role));
+    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, entry(ROLE_CATCHER_MITT));
     for (int u = 0; u < 4; ++u) umpire_actors[u] = add_actor(static_cast<uint16_t>(ROLE_UMPIRE_HOME + u), 82, umpire_update);
     batter_actor = add_actor(ROLE_BATTER, 83, batter_update);
     ball_actor = add_actor(ROLE_BALL, BALL_BATTED, ball_update);
@@ -85,6 +90,12 @@ void CreateActors() {
     }
     for (int role = 1; role <= 9; ++role) set_actor_position(*actor_role(role)->global, 500, 0, 500);
     LaunchAndRecord();
+    if (fielding) {
+        // Every fielder goes for the ball, as after contact.
+        ball_batted = 1;
+        for (int role = 1; role <= 9; ++role)
+            apply_fielder_assignment(*actor_role(role)->global, ASSIGN_GO_FOR_BALL, 0);
+    }
 }
 
 void DestroyActors() {
@@ -110,6 +121,50 @@ void BM_UpdateActors60(benchmark::State& state) {
     DestroyActors();
 }
 BENCHMARK(BM_UpdateActors60)->Arg(1)->Arg(7);
+
+// A live play: the nine fielders run their state machine after the batted ball;
+// each time it comes to rest the play starts again.
+void BM_UpdateActorsLivePlay60(benchmark::State& state) {
+    CreateActors(true);
+    physics_step = {1, 0, 1, 0};
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == 300) {
+            state.PauseTiming();
+            DestroyActors();
+            CreateActors(true);
+            physics_step = {1, 0, 1, 0};
+            frames = 0;
+            state.ResumeTiming();
+        }
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActorsLivePlay60);
+
+// Pitching practice: the fielders on their entries and 50 more balls in flight.
+void BM_UpdateActorsPitchingPractice(benchmark::State& state) {
+    CreateActors(true);
+    game_mode = GM_PITCHING_PRACTICE;
+    for (int i = 0; i < 50; ++i) {
+        Actor* b = add_actor(ROLE_BALL, BALL_THROWN, ball_update);
+        set_actor_position(b, static_cast<int16_t>(400 + i), 60, 400);
+        b->motion->vel_x = -20;
+        b->motion->vel_z = -20;
+    }
+    physics_step = {1, 0, 1, 0};
+    for (auto _ : state) {
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    game_mode = GM_EXHIBITION;
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActorsPitchingPractice);
 
 void BM_RecordBallPath240(benchmark::State& state) {
     CreateActors();
@@ -191,12 +246,11 @@ void BM_ChooseThrowThreeRunners(benchmark::State& state) {
     Actor* ss = infielder_actors[2];
     set_actor_position(ss, 800, 0, 1300);
     for (auto _ : state) {
-        set_up_throw_call_count = 0;
         ss->motion->action = 82;
         RunnersByBase rb;
         steal_candidates(&rb);
         choose_throw(&rb, ss);
-        benchmark::DoNotOptimize(set_up_throw_call_count);
+        benchmark::DoNotOptimize(throw_target);
     }
     DestroyActors();
 }

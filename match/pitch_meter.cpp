@@ -15,10 +15,13 @@
 #include "match/game_frame.h"
 #include "match/layout.h"
 #include "match/match_queries.h"
+#include "match/match_setup.h"
 #include "match/overlay_draw.h"
 #include "onfield/actors.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/pitcher.h"
+#include "onfield/random.h"
 
 namespace {
 
@@ -74,7 +77,43 @@ void pitch_meter_window(uint16_t* limit, uint16_t* full, uint16_t* low, uint16_t
 
 void pitch_error_scale(uint16_t* scale) { *scale = skill().scale; }
 
+int16_t pitch_power_overshoot() {
+    return game_options.pitch_power > 75 ? static_cast<int16_t>(game_options.pitch_power - 75) : 0;
+}
+
+void apply_pitch_location_error(int16_t* x, int16_t* y, int16_t* z) {
+    constexpr uint16_t FRESH = 10000;
+    constexpr int32_t ZONE_MARGIN = 12;
+    const SkillConstants& s = skill();
+    const int32_t reading = game_options.pitch_accuracy;
+    int32_t power = 0, fatigue = 0, accuracy = 0;
+    if (reading < s.low || reading > s.high) {
+        power = pitch_power_overshoot();
+        const int32_t stamina = stamina_pointer ? *stamina_pointer : FRESH;
+        fatigue = ((FRESH - stamina) / 100) >> 1;
+        accuracy = reading < s.low ? s.low - reading : reading - s.high;
+    }
+    const int32_t sum = fatigue + accuracy + power;
+    if (sum == 0) return;
+    const int32_t base = (fielding_pitcher_skill() + 1) * sum / 7;
+    const int32_t rx = rand16() % sum;
+    const int32_t ry = rand16() % sum;
+    int32_t ex = (s.scale - base) * rx / 100 + base;
+    int32_t ey = (s.scale - base) * ry / 100 + base;
+    if (rand16() & 1) ex = -ex;
+    if (rand16() & 1) ey = -ey;
+    const int32_t side = strike_zone.width / 2 + ZONE_MARGIN;
+    if (*x + ex > side || *x + ex < -side) ex = -ex;
+    if (*y + ey > strike_zone.top + ZONE_MARGIN || *y + ey < strike_zone.bottom - ZONE_MARGIN) ey = -ey;
+    *x = static_cast<int16_t>(*x + ex);
+    *y = static_cast<int16_t>(*y + ey);
+    *z = static_cast<int16_t>(*z - ex);
+}
+
+void draw_overlay_box(int16_t a, int16_t b, Actor* overlay, int16_t, int16_t) { draw_pitch_meter(overlay, a, b); }
+
 void draw_pitch_meter(Actor* actor, bool needle, bool marker) {
+    if (!actor) return;
     show_actor(actor);
     const SpriteImage* dial = show_overlay_frame(actor, SET_GICO, DIAL_FRAME, hud_right_x, hud_meter_y);
     if (!dial) return;

@@ -17,6 +17,15 @@ void pitch_error_scale(uint16_t* scale);
 // Role 16: idle, power while the pitch button is held, accuracy on the way
 // back until the second press, then a short hold.
 void pitch_meter_update(Actor* actor);
+// The power reading above 75, else 0.
+int16_t pitch_power_overshoot();
+// Moves a human pitcher's target on the plate plane (x = -z) by the location
+// error of his readings and tiredness; an accurate press moves it not at all.
+void apply_pitch_location_error(int16_t* x, int16_t* y, int16_t* z);
+
 // Shows the dial at the meter's place, with the needle at the actor's value
 // and the skill's window mark when asked.
 void draw_pitch_meter(Actor* actor, bool needle, bool marker);
+// The pitcher's call for the meter's box while he waits for the first press:
+// draw_pitch_meter with the needle flag a and the marker flag b.
+void draw_overlay_box(int16_t a, int16_t b, Actor* overlay, int16_t e, int16_t f);

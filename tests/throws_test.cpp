@@ -29,7 +29,7 @@ namespace {
 using fieldrig::Settings;
 
 constexpr int C = 1, P = 2, B1 = 3, B2 = 4, SS = 5, B3 = 6, RF = 7, CF = 8, LF = 9;
-constexpr uint16_t RUNNING_BALL_IN = 81, CHASING_RUNNER = 206, STANDING = 131;
+constexpr uint16_t RUNNING_BALL_IN = 81, CHASING_RUNNER = 206, STANDING = 131, ABOUT_TO_THROW = 203;
 constexpr GameEvent EV_END_OF_PLAY = 152;
 
 TEST(SegmentGeometry, BoxesProjectionsAndClips) {
@@ -112,12 +112,15 @@ protected:
         for (uint32_t& c : fielder_alt_assignment) c = ASSIGN_NOTHING;
         catch_candidates[0] = catch_candidates[1] = {NO_FIELDER, 0, 0, 0};
         predicted_landing = predicted_wall_or_rest = {600, 0, 600};
-        set_up_throw_call_count = 0;
+        throw_target = {0, 0, 0};
         played_runner_id = 0;
         outs = 0;
         play_phase = 3;
         clear_event_both(EV_END_OF_PLAY);
-        for (int r = 1; r <= 9; ++r) Put(Fielder(r), static_cast<int16_t>(4000 + 100 * r), 4000);
+        for (int r = 1; r <= 9; ++r) {
+            Put(Fielder(r), static_cast<int16_t>(4000 + 100 * r), 4000);
+            Fielder(r)->motion->action = STANDING;
+        }
         for (Actor* r : runner_slots) r->motion->action = RUNNER_OFF_FIELD;
         batter_actor->motion->action = 0;
     }
@@ -149,15 +152,33 @@ protected:
         steal_candidates(&rb);
         return rb;
     }
-    // What the fielder did: a throw "throw B/F", running the ball in "run B",
-    // the play ended "end", chasing a runner "chase", or "none".
-    std::string Outcome(const Actor* f) {
-        if (set_up_throw_call_count > 0) {
-            const ThrowCall& c = set_up_throw_calls[0];
-            EXPECT_EQ(c.thrower, f);
-            return "throw " + std::to_string(c.base) + "/" + std::to_string(c.frame);
+    // A team-mate waiting 30 inches beyond each base and the pitcher on the mound,
+    // so that a throw has someone to take it; the thrower and the helper stay.
+    void PutReceivers(const Actor* thrower, int helper) {
+        static constexpr int ROLES[4] = {B1, B2, B3, C};
+        static constexpr int16_t SPOTS[4][2] = {{1110, -30}, {1110, 1110}, {-30, 1110}, {-30, -30}};
+        for (int i = 0; i < 4; ++i) {
+            Actor* r = Fielder(ROLES[i]);
+            if (r == thrower || ROLES[i] == helper) continue;
+            Put(r, SPOTS[i][0], SPOTS[i][1]);
         }
+        if (pitcher_actor != thrower && helper != P) Put(pitcher_actor, 513, 513);
+    }
+    // The base of the throw's target: 1..4, 0 the pitcher's spot, -1 elsewhere.
+    static int TargetBase() {
+        if (throw_target.x == 513 && throw_target.z == 513) return 0;
+        for (int b = 1; b <= 4; ++b) {
+            int16_t x, z;
+            base_position(b, &x, &z);
+            if (throw_target.x == x && throw_target.z == z) return b;
+        }
+        return -1;
+    }
+    // What the fielder did: a throw to a base "throw B", running the ball in
+    // "run B", the play ended "end", chasing a runner "chase", or "none".
+    std::string Outcome(const Actor* f) {
         const ActorMotion& m = *f->motion;
+        if (m.action == ABOUT_TO_THROW) return "throw " + std::to_string(TargetBase());
         if (m.action == RUNNING_BALL_IN) {
             for (int b = 1; b <= 4; ++b) {
                 int16_t x, z;
@@ -194,34 +215,34 @@ struct ThrowCase {
 TEST_F(Throws, ThePlayAFielderMakesWithTheBall) {
     const RunnerAt batter_running{0, 150, 0, true, false};
     const ThrowCase cases[] = {
-        {"no runners: first", {}, 0, 3, SS, 700, 1150, "throw 1/0"},
-        {"no runners, batter off the field: the pitcher", {}, 0, 3, SS, 700, 1150, "throw 0/0", false, 0, 0, 0, true},
-        {"no runners, ball off the field: the pitcher", {}, 0, 3, SS, 700, 1150, "throw 0/0", false, 0, 0, 0, false,
+        {"no runners: first", {}, 0, 3, SS, 700, 1150, "throw 1"},
+        {"no runners, batter off the field: to the pitcher, which ends the play", {}, 0, 3, SS, 700, 1150, "end", false, 0, 0, 0, true},
+        {"no runners, ball off the field: to the pitcher, which ends the play", {}, 0, 3, SS, 700, 1150, "end", false, 0, 0, 0, false,
          true},
-        {"deep centre field: second", {batter_running}, 0, 3, CF, 1600, 1600, "throw 2/1"},
-        {"centre field inside 1921, play at first: first", {batter_running}, 0, 3, CF, 1500, 1500, "throw 1/1"},
-        {"deep right field, play at first: first", {batter_running}, 0, 3, RF, 1900, 700, "throw 1/1"},
+        {"deep centre field: second", {batter_running}, 0, 3, CF, 1600, 1600, "throw 2"},
+        {"centre field inside 1921, play at first: first", {batter_running}, 0, 3, CF, 1500, 1500, "throw 1"},
+        {"deep right field, play at first: first", {batter_running}, 0, 3, RF, 1900, 700, "throw 1"},
         {"deep right field, no play at first: second", {{1, 1080, 0, false, false}}, 0, 3, RF, 1900, 700,
-         "throw 2/1"},
-        {"inside 1921, play at first: first", {batter_running}, 0, 3, SS, 700, 1150, "throw 1/1"},
+         "throw 2"},
+        {"inside 1921, play at first: first", {batter_running}, 0, 3, SS, 700, 1150, "throw 1"},
         {"inside 1921, play at first, the first baseman: runs it in", {batter_running}, 0, 3, B1, 900, 150, "run 1"},
-        {"inside 1921, nothing on: the pitcher", {{1, 1080, 0, false, false}}, 0, 3, SS, 700, 1150, "throw 0/1"},
+        {"inside 1921, nothing on: to the pitcher, which ends the play", {{1, 1080, 0, false, false}}, 0, 3, SS, 700, 1150, "end"},
         {"inside 1921, nothing on, the pitcher: the play ends", {{1, 1080, 0, false, false}}, 0, 3, P, 513, 513,
          "end"},
-        {"two outs, pitcher on the mound: flag 1", {batter_running}, 2, 3, P, 513, 513, "throw 1/1"},
-        {"two outs, pitcher a step off the mound: flag 0", {batter_running}, 2, 3, P, 514, 513, "throw 1/0"},
+        {"two outs, pitcher on the mound: flag 1", {batter_running}, 2, 3, P, 513, 513, "throw 1"},
+        {"two outs, pitcher a step off the mound: flag 0", {batter_running}, 2, 3, P, 514, 513, "throw 1"},
         {"two outs: the nearest base first", {{0, 30, 0, true, false}, {1, 1080, 250, true, false}}, 2, 3, SS, 1000,
-         1400, "throw 2/0", false, B2, 1100, 1100},
+         1400, "throw 2", false, B2, 1100, 1100},
         {"the first baseman 60 inches from his base steps on it", {batter_running}, 0, 3, B1, 1080, 60, "run 1",
          true},
-        {"61 inches off with the ball off the field: the pitcher", {batter_running}, 0, 3, B1, 1080, 61, "throw 0/0",
+        {"61 inches off with the ball off the field: the pitcher", {batter_running}, 0, 3, B1, 1080, 61, "throw 0",
          true, 0, 0, 0, false, true},
         {"60 inches off with the ball off the field: still the step", {batter_running}, 0, 3, B1, 1080, 60, "run 1",
          true, 0, 0, 0, false, true},
         {"the user's side bats, all settled, near home: the play ends", {}, 0, 2, SS, 600, 1000, "end", true, 0, 0, 0,
          false, false, PS_HUMAN_BATS},
-        {"no runners: anyone but the pitcher gives it to the pitcher", {}, 0, 2, SS, 700, 1150, "throw 0/1", true},
-        {"no runners: the pitcher keeps it", {}, 0, 2, P, 513, 513, "none", true},
+        {"no runners: anyone but the pitcher gives it to the pitcher: the play ends", {}, 0, 2, SS, 700, 1150, "end", true},
+        {"no runners: the pitcher keeps it and the play ends", {}, 0, 2, P, 513, 513, "end", true},
     };
     for (const ThrowCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,18 +259,19 @@ TEST_F(Throws, ThePlayAFielderMakesWithTheBall) {
         Actor* f = Fielder(c.role);
         Put(f, c.x, c.z);
         if (c.helper) Put(Fielder(c.helper), c.hx, c.hz);
+        PutReceivers(f, c.helper);
         if (c.decide) {
             EXPECT_EQ(decide_run_or_throw(f), 1);
         } else {
             RunnersByBase rb = Picture();
             choose_throw(&rb, f);
         }
-        EXPECT_EQ(Outcome(f), c.expect);
-        EXPECT_LE(set_up_throw_call_count, 1);
+        EXPECT_EQ(Outcome(f), c.expect) << c.what;
     }
     outs = 3;
+    Fielder(SS)->motion->action = 89;
     EXPECT_EQ(decide_run_or_throw(Fielder(SS)), 0);
-    EXPECT_EQ(set_up_throw_call_count, 0);
+    EXPECT_EQ(Fielder(SS)->motion->action, 89) << "no throw with three outs";
     ExpectNoDraws();
 }
 
@@ -393,12 +415,10 @@ TEST_F(Throws, RandomPicturesGiveThrowsToBases) {
             RunnersByBase rb = Picture();
             choose_throw(&rb, f);
         }
-        for (int i = 0; i < set_up_throw_call_count && i < THROW_CALLS_KEPT; ++i) {
-            EXPECT_GE(set_up_throw_calls[i].base, 0);
-            EXPECT_LE(set_up_throw_calls[i].base, 4);
+        if (f->motion->action == ABOUT_TO_THROW) {
+            EXPECT_NE(throw_receiver_role, NO_FIELDER_ROLE);
             ++throws;
         }
-        EXPECT_LE(set_up_throw_call_count, 1);
     }
     EXPECT_GT(throws, 50);
 }
