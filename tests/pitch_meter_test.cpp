@@ -8,7 +8,10 @@
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
 #include "match/game_frame.h"
+#include "match/match_setup.h"
 #include "match/pitch_meter.h"
+#include "onfield/count.h"
+#include "onfield/random.h"
 #include "onfield/actors.h"
 #include "onfield/events.h"
 
@@ -111,6 +114,51 @@ TEST(PitchMeter, BreakingOffResetsAndWindowsBySkill) {
         EXPECT_EQ(high, w.high);
         EXPECT_EQ(scale, w.scale);
     }
+}
+
+TEST(PitchMeter, LocationErrorOnAFixedSeed) {
+    struct Case {
+        const char* name;
+        uint8_t skill, power, accuracy;
+        uint16_t stamina;
+        int16_t x, y;  // the target before, z = -x
+        int16_t want_x, want_y;
+        int draws;
+    };
+    // Zone 20 to 40 inches, 18 wide: the error turns back beyond 21 sideways,
+    // above 52 and below 8.
+    const Case cases[] = {
+        {"inside the window: tired and hard, yet no error", 1, 100, 19, 5000, 0, 30, 0, 30, 0},
+        {"fresh at 75 power, the accuracy term alone (sum 8)", 1, 75, 30, 10000, 0, 30, -3, 32, 4},
+        {"stamina 8000 adds 10 to the sum", 1, 75, 30, 8000, 0, 30, -7, 38, 4},
+        {"MEAT with a sum of 101: base 14 above the scale", 0, 100, 100, 10000, 0, 30, -14, 44, 4},
+        {"both errors turned back at the zone's edges", 2, 100, 60, 10000, 20, 51, -14, 21, 4},
+    };
+    for (const Case& c : cases) {
+        game_options = {};
+        game_mode = GM_PITCHING_PRACTICE;
+        game_options.pitcher_skill_1 = c.skill;
+        game_options.pitch_power = c.power;
+        game_options.pitch_accuracy = c.accuracy;
+        uint16_t stamina = c.stamina;
+        stamina_pointer = &stamina;
+        strike_zone = {};
+        strike_zone.bottom = 20, strike_zone.top = 40, strike_zone.width = 18;
+        rng_seed = 777;
+        int16_t x = c.x, y = c.y, z = int16_t(-c.x);
+        apply_pitch_location_error(&x, &y, &z);
+        EXPECT_EQ(x, c.want_x) << c.name;
+        EXPECT_EQ(y, c.want_y) << c.name;
+        EXPECT_EQ(z, -x) << c.name;  // still on the plate's plane
+        uint16_t seed = 777;
+        for (int i = 0; i < c.draws; ++i) seed = lfsr16_step(seed);
+        EXPECT_EQ(rng_seed, seed) << c.name;
+    }
+    stamina_pointer = nullptr;
+    game_options.pitch_power = 100;
+    EXPECT_EQ(pitch_power_overshoot(), 25);
+    game_options.pitch_power = 75;
+    EXPECT_EQ(pitch_power_overshoot(), 0);
 }
 
 }  // namespace
