@@ -13,14 +13,22 @@
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "match/banners.h"
+#include "match/overlays.h"
 #include "match/overlay_draw.h"
 #include "onfield/actors.h"
+#include "onfield/events.h"
+#include "onfield/side_change.h"
+#include "match/game_frame.h"
 
 namespace {
 
 constexpr uint8_t PANEL_COLOUR = 65, CELL_LIGHT = 14, CELL_DARK = 25, TOTAL_DARK = 30;
 constexpr int16_t SCORE_COLOUR = 123, OWN_COLOURS = -1;
 constexpr int OPEN_STEPS = 6;
+constexpr uint16_t LS_HIDDEN = 100, LS_SHOWN_A = 101, LS_SHOWN = 102, LS_DRAW = 104, LS_CLOSING = 105,
+                   LS_OPENING = 114;
+constexpr GameEvent EV_SHOW_LINE_SCORE = 78, EV_HIDE_LINE_SCORE = 79;
 
 uint8_t team_of_side(int side) { return side == 0 ? game_options.team1 : game_options.team2; }
 
@@ -116,4 +124,51 @@ void place_line_score(Actor* actor, int step) {
     set_overlay_box(actor, actor->render->buffer, static_cast<uint16_t>(lscore_w), static_cast<uint16_t>(lscore_h),
                     static_cast<uint16_t>(lscore_w), static_cast<uint16_t>(shown_h),
                     static_cast<int16_t>(scale_x(640) / 2 - lscore_w / 2), lscore_y);
+}
+
+void line_score_update(Actor* actor) {
+    ActorMotion* m = actor->motion;
+    const int16_t ticks = frame_ticks();
+    switch (m->action) {
+    case LS_HIDDEN:
+        hide_actor(actor);
+        m->sub_state = 0;
+        if (event_is_set(EV_SHOW_LINE_SCORE)) {
+            clear_event(EV_SHOW_LINE_SCORE);
+            m->action = LS_DRAW;
+        }
+        break;
+    case LS_DRAW:
+        hide_all_banners();
+        draw_line_score(actor);
+        if (actor->render->buffer) m->action = LS_OPENING;
+        break;
+    case LS_OPENING:
+        show_actor(actor);
+        m->sub_state = static_cast<uint16_t>(std::min<int>(m->sub_state + ticks, OPEN_STEPS));
+        place_line_score(actor, m->sub_state);
+        if (m->sub_state >= OPEN_STEPS) {
+            m->sub_state = 0;
+            m->action = LS_SHOWN;
+        }
+        break;
+    case LS_SHOWN_A:
+    case LS_SHOWN:
+        if (event_is_set(EV_HIDE_LINE_SCORE)) {
+            m->action = LS_CLOSING;
+            m->sub_state = OPEN_STEPS;
+            place_line_score(actor, OPEN_STEPS);
+        }
+        break;
+    case LS_CLOSING:
+        m->sub_state = static_cast<uint16_t>(std::max<int>(m->sub_state - ticks, 0));
+        if (any_pad_pressed() || m->sub_state == 0) {
+            hide_actor(actor);
+            m->action = LS_HIDDEN;
+        } else {
+            place_line_score(actor, m->sub_state);
+        }
+        break;
+    default: break;
+    }
 }

@@ -16,7 +16,6 @@
 
 void fielder_marker_update(Actor* actor) { hide_actor(actor); }
 void pitcher_box_update(Actor* actor) { hide_actor(actor); }
-void line_score_update(Actor* actor) { hide_actor(actor); }
 void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
 void radar_gun_update(Actor* actor) { hide_actor(actor); }

@@ -10,6 +10,11 @@
 #include "match/line_score.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
+#include "onfield/events.h"
+#include "engine/platform/pads.h"
+#include "foundation/pc_input.h"
+#include "match/game_frame.h"
+#include "match/overlays.h"
 
 namespace {
 
@@ -51,6 +56,54 @@ TEST(LineScore, DrawnIntoItsBoxAndRolledOpen) {
             EXPECT_EQ(motion.y, hi ? 150 : 75);
         }
     }
+}
+
+TEST(LineScore, OpensOnItsEventAndClosesEarlyOnAPress) {
+    game_options = {};
+    game_options.hi_res = 1;
+    init_3d_game_resolution_dependant_globals();
+    reset_event_lists();
+    reset_sim_steps();
+    Pad pad{};
+    player_one_pad = &pad;
+    std::vector<uint8_t> image(size_t(lscore_w) * size_t(lscore_h), 0);
+    ActorRender render{};
+    ActorMotion motion{};
+    Actor actor{&actor, &actor, nullptr, &render, nullptr, &motion};
+    render.buffer = image.data();
+    render.buffer_size = uint32_t(image.size());
+    motion.action = 100;
+    auto frame = [&](std::initializer_list<GameEvent> events, uint32_t pressed = 0) {
+        for (GameEvent e : events) post_event_now(e);
+        pad.pressed = pressed;
+        line_score_update(&actor);
+        swap_event_lists();
+    };
+    frame({});
+    EXPECT_EQ(render.visible, 0);
+    frame({78});
+    EXPECT_EQ(motion.action, 104);
+    frame({});  // drawn
+    EXPECT_EQ(motion.action, 114);
+    std::vector<int> heights;
+    for (int i = 0; i < 6; ++i) {
+        frame({});
+        heights.push_back(render.shown_h);
+    }
+    EXPECT_EQ(heights, (std::vector<int>{110 / 5, 110 / 4, 110 / 3, 110 / 2, 110, 110}));
+    EXPECT_EQ(motion.action, 102);
+    frame({}, 1u << 10);  // a press while fully shown does nothing
+    EXPECT_EQ(motion.action, 102);
+    EXPECT_EQ(render.visible, 1);
+    frame({79});
+    EXPECT_EQ(motion.action, 105);
+    frame({});
+    EXPECT_EQ(render.visible, 1);
+    EXPECT_EQ(render.shown_h, 110 / 1);  // step 5
+    frame({}, 1u << 17);  // a press while closing hides it at once
+    EXPECT_EQ(render.visible, 0);
+    EXPECT_EQ(motion.action, 100);
+    player_one_pad = nullptr;
 }
 
 }  // namespace
