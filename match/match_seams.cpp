@@ -18,7 +18,6 @@ void fielder_marker_update(Actor* actor) { hide_actor(actor); }
 void pitcher_box_update(Actor* actor) { hide_actor(actor); }
 void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
-void radar_gun_update(Actor* actor) { hide_actor(actor); }
 void banner_update(Actor* actor) { hide_actor(actor); }
 void signals_update(Actor* actor) { hide_actor(actor); }
 void swing_gauge_update(Actor* actor) { hide_actor(actor); }
