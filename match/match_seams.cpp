@@ -1,6 +1,5 @@
 // Until the overlays, the pause menus, the replay, the commentary, network
-// play and tapes are built: the layout takes its ScreenMode, the overlays
-// hide themselves (the pitch cursor and meter play their part of a pitch),
+// play and tapes are built: the overlays hide themselves (the pitch cursor and meter play their part of a pitch),
 // the menus leave the match as it is, and no peer or tape speaks.
 #include "foundation/options.h"
 #include "match/commentary.h"
@@ -15,20 +14,14 @@
 #include "onfield/actors.h"
 #include "onfield/count.h"
 
-void init_3d_game_resolution_dependant_globals() { game_options.ScreenMode = game_options.hi_res ? 1 : 2; }
 
 void fielder_marker_update(Actor* actor) { hide_actor(actor); }
 void pitcher_box_update(Actor* actor) { hide_actor(actor); }
-void line_score_update(Actor* actor) { hide_actor(actor); }
 void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
-void radar_gun_update(Actor* actor) { hide_actor(actor); }
-void diamond_update(Actor* actor) { hide_actor(actor); }
 void banner_update(Actor* actor) { hide_actor(actor); }
-void pitching_help_update(Actor* actor) { hide_actor(actor); }
 void signals_update(Actor* actor) { hide_actor(actor); }
 void swing_gauge_update(Actor* actor) { hide_actor(actor); }
-void zone_corner_update(Actor* actor) { hide_actor(actor); }
 void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
 void runner_marker_update(Actor* actor) { hide_actor(actor); }
 void batter_card_update(Actor* actor) { hide_actor(actor); }

@@ -8,6 +8,7 @@
 #include "league/match_stats.h"
 #include "league/players.h"
 #include "match/layout.h"
+#include "match/pitch_meter.h"
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"

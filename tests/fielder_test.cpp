@@ -348,6 +348,8 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
         Frame();
         SetPad(pad_two_, 0);
         EXPECT_EQ(p.action, 92);
+        game_options.pitch_power = 75;  // an accurate press: no location error, no draws
+        game_options.pitch_accuracy = 19;
         post_event_next(100);  // the meter's delivery
         Frame();
         EXPECT_EQ(p.action, 126);

@@ -20,6 +20,7 @@
 #include "engine/platform/tasks.h"
 #include "frontend/text.h"
 #include "match/banners.h"
+#include "match/help.h"
 #include "match/layout.h"
 #include "onfield/actors.h"
 #include "tests/support/game_files.h"
@@ -271,6 +272,8 @@ TEST_F(Sprites, ActorBufferSizeOfEveryRole) {
     const Size catcher = ListMax({30, 31, 32, 33, 34, 35, 36, 37, 41});
     const Size pitcher = ListMax({21, 28, 45, 49, 50, 46, 51, 52, 47, 53, 54, 48, 30, 31, 32, 33, 34, 35, 36, 37});
     const Size batter = ListMax({23, 24, 25, 58, 59, 60, 61, 62, 63, 64, 65, 66, 70});
+    measure_help_pages();  // the longest and tallest help page in the fixture's font
+    const Size help_box{help_box_w, help_box_h};
     auto larger = [](Size a, Size b) { return Size{int16_t((std::max(a.w, b.w) + 3) & ~3), std::max(a.h, b.h)}; };
     struct Case {
         int role;
@@ -283,7 +286,7 @@ TEST_F(Sprites, ActorBufferSizeOfEveryRole) {
         {16, Gico(5)},          {17, {200, 134}},        {18, {388, 110}},      {19, Gico(29, false)},
         {20, Gico(12)},         {21, Gico(11)},          {22, Gico(27)},        {24, Gico(8)},
         {25, {175, 152}},       {26, {460, 169}},        {27, ListMax({SET_SICO})}, {28, Gico(10)},
-        {29, ListMax({SET_DRNRA})}, {30, {0, 0}},        {31, ListMax({SET_SIGN})},
+        {29, ListMax({SET_DRNRA})}, {30, help_box},      {31, ListMax({SET_SIGN})},
         {32, ListMax({38, 40, 39})}, {35, ListMax({38, 40, 39})}, {37, Gico(17, false)},
         {38, larger(larger(Gico(18), Gico(19)), larger(Gico(20), Gico(21)))}, {39, {0, 0}},
         {40, {328, 122}},       {41, Gico(28, false)},   {42, {228, 125}},      {43, Gico(26, false)},

@@ -1,13 +1,21 @@
-// Shell text measuring: glyph advances in and outside the shell, widths of
-// first lines, vertical extents about the baseline, and upper-casing.
+// Shell text: glyph advances in and outside the shell, widths of first lines,
+// vertical extents about the baseline, upper-casing, and the drawing of text
+// glyph by glyph with its shadows, zooms and capitals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/options.h"
 #include "foundation/sprites.h"
+#include "foundation/display.h"
+#include "foundation/seams.h"
 #include "frontend/text.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 
@@ -112,6 +120,168 @@ TEST_F(Text, UpperCasesLettersOnly) {
     char text[] = "abc XyZ 09!~";
     str_upper(text);
     EXPECT_STREQ(text, "ABC XYZ 09!~");
+    str_lower(text);
+    EXPECT_STREQ(text, "abc xyz 09!~");
+}
+
+// Fonts whose glyphs are 2 x 3 rasters (capitals index 9, others 8; "W" is 3
+// wide) standing on the baseline, drawn into a small 8-bit target.
+class TextDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int c = 0; c < 94; ++c) {
+            const char ch = char('!' + c);
+            SpriteImage& g = glyphs_[size_t(c)];
+            g.width = g.decode_width = ch == 'W' ? 3 : 2;
+            g.height = g.decode_height = 3;
+            g.hot_y = 2;
+            pixels_[size_t(c)].assign(size_t(g.width) * 3, ch >= 'A' && ch <= 'Z' ? 9 : 8);
+            g.pixels = pixels_[size_t(c)].data();
+            g.pixels_size = pixels_[size_t(c)].size();
+        }
+        fonts_.emplace(glyphs_.data());
+        for (int i = 0; i < 256; ++i) palette_[size_t(i)] = uint16_t(0x8000 | i);
+        menu_palette16 = palette_.data();
+        game_options = {};
+        game_options.ScreenMode = 1;
+        program_state = PS_HUMAN_BATS;
+        zoom_mode = 9;
+        zoom_step = 0;
+        Clear();
+    }
+    void TearDown() override {
+        fonts_.reset();
+        menu_palette16 = nullptr;
+        zoom_mode = 9;
+    }
+    void Clear(int w = 12, int h = 8) {
+        w_ = w, h_ = h;
+        px_.assign(size_t(w) * size_t(h), 0);
+        target_ = SpriteImage{};
+        target_.width = target_.decode_width = uint16_t(w);
+        target_.height = target_.decode_height = uint16_t(h);
+        target_.pixels = px_.data();
+        target_.pixels_size = px_.size();
+        target_.flags = SPRITE_TARGET8;
+    }
+    std::string Rows(int pitch = 0) const {  // '.' for 0, else the index's last digit
+        pitch = pitch ? pitch : w_;
+        std::string out;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                const uint8_t v = px_[size_t(y * pitch + x)];
+                out += v ? char('0' + v % 10) : '.';
+            }
+            out += '\n';
+        }
+        return out;
+    }
+    int Drawn() const { return int(std::count_if(px_.begin(), px_.end(), [](uint8_t v) { return v != 0; })); }
+
+    std::optional<testfonts::FontSwap> fonts_;
+    std::array<SpriteImage, 94> glyphs_{};
+    std::array<std::vector<uint8_t>, 94> pixels_;
+    std::array<uint16_t, 256> palette_{};
+    std::vector<uint8_t> px_;
+    SpriteImage target_{};
+    int w_ = 0, h_ = 0;
+};
+
+TEST_F(TextDrawing, VariantsOnOneGlyph) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"glyph in a colour", [this] {
+             int32_t x = 2;
+             draw_glyph(&target_, 0, 'A', 7, &x, 4);
+             EXPECT_EQ(x, 5);  // width and a pixel of spacing
+         },
+         "............\n............\n..77........\n..77........\n..77........\n"
+         "............\n............\n............\n"},
+        {"own colours", [this] { draw_formatted_text(&target_, 0, 2, 4, -1, "Ab"); },
+         "............\n............\n..99.88.....\n..99.88.....\n..99.88.....\n"
+         "............\n............\n............\n"},
+        {"shadowed", [this] { draw_text_shadowed(&target_, 0, 2, 4, 7, "A"); },
+         "............\n............\n..77........\n..771.......\n..771.......\n"
+         "...11.......\n............\n............\n"},
+        {"offset shadow",
+         [this] { draw_text_offset_shadow(&target_, 0, 2, 4, 7, "A", 3, -1, 5); },
+         "............\n.....55.....\n..77.55.....\n..77.55.....\n..77........\n"
+         "............\n............\n............\n"},
+        {"outlined", [this] { draw_text_outlined(px_.data(), 12, 8, 0, 2, 4, 7, "A", 1); },
+         "............\n.77.........\n.7744.......\n.7744.......\n...44.......\n"
+         "............\n............\n............\n"},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        c.draw();
+        EXPECT_EQ(Rows(), c.rows) << c.name;
+    }
+}
+
+TEST_F(TextDrawing, RawBuffersByDepthAndPitch) {
+    // 10 wide: rows are 12 pixels apart.
+    Clear(12, 8);
+    draw_text_sprite(px_.data(), 10, 8, 0, 1, 4, 7, "A", 1);
+    w_ = 12;
+    EXPECT_EQ(Rows(), "............\n............\n.77.........\n.77.........\n.77.........\n"
+                      "............\n............\n............\n");
+    // 16-bit pixels through the menu palette.
+    std::vector<uint16_t> wide(12 * 8, 0);
+    draw_text_sprite(reinterpret_cast<uint8_t*>(wide.data()), 12, 8, 0, 1, 4, 7, "A", 2);
+    EXPECT_EQ(wide[2 * 12 + 1], 0x8007);
+    EXPECT_EQ(wide[4 * 12 + 2], 0x8007);
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), 0), 12 * 8 - 6);
+}
+
+TEST_F(TextDrawing, LinesZoomsAndCapitals) {
+    // An empty text draws nothing; a CR ends the line.
+    draw_formatted_text(&target_, 0, 1, 4, 7, "");
+    EXPECT_EQ(Drawn(), 0);
+    draw_formatted_text(&target_, 0, 1, 4, 7, "A\rA");
+    EXPECT_EQ(Drawn(), 6);
+    // Labels hidden: nothing drawn, the pen stays.
+    Clear();
+    zoom_mode = 8;
+    int32_t x = 3;
+    draw_glyph(&target_, 0, 'A', 7, &x, 4);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(Drawn(), 0);
+    // Zoom-out at step 3: no width, the full advance.
+    zoom_mode = 2, zoom_step = 3;
+    draw_glyph(&target_, 0, 'W', 7, &x, 4);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(Drawn(), 0);
+    // Zoom-in at step 1: a third of the width, centred on the glyph.
+    zoom_mode = 1, zoom_step = 1;
+    x = 3;
+    draw_glyph(&target_, 0, 'W', 7, &x, 4);
+    EXPECT_EQ(Rows(), "............\n............\n....7.......\n....7.......\n....7.......\n"
+                      "............\n............\n............\n");
+    zoom_mode = 9;
+    // The front end keeps the case; a low-resolution match shows styles 4
+    // and 5 in capitals, up to the 127th character.
+    const std::string longer(200, 'a');
+    for (uint8_t mode : {1, 2}) {
+        game_options.ScreenMode = mode;
+        Clear(640, 6);
+        draw_formatted_text(&target_, 4, 0, 4, -1, longer.c_str());
+        const auto nines = std::count(px_.begin(), px_.end(), 9), eights = std::count(px_.begin(), px_.end(), 8);
+        EXPECT_EQ(nines, mode == 2 ? 127 * 6 : 0);
+        EXPECT_EQ(eights, mode == 1 ? 6 * 200 : 0);
+        Clear();
+        draw_formatted_text(&target_, 1, 1, 4, -1, "a");
+        EXPECT_EQ(std::count(px_.begin(), px_.end(), 8), 6);  // style 1 keeps its case
+    }
+    // Style 0 in capitals on the positioning pages.
+    game_options.ScreenMode = 1;
+    program_state = PS_POSITIONING;
+    Clear();
+    draw_formatted_text(&target_, 0, 1, 4, -1, "a");
+    EXPECT_EQ(std::count(px_.begin(), px_.end(), 9), 6);
 }
 
 }  // namespace
