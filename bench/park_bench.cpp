@@ -13,14 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/dl.h"
-#include "engine/platform/dv.h"
-#include "engine/platform/hostfile.h"
-#include "engine/platform/io.h"
-#include "engine/platform/memory.h"
-#include "engine/platform/tasks.h"
-#include "engine/render/display_list.h"
-#include "engine/render/view.h"
+#include "bench/support/scene_env.h"
 #include "tests/support/picture.h"
 #include "tools/dvwrite/park.h"
 
@@ -30,30 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct ParkEnvironment {
-    std::string root;
+struct ParkEnvironment : SceneEnvironment {
     DvDatabase* db = nullptr;
     DvObject* park = nullptr;
-    HWND window = nullptr;
-    K3dSystem* system = nullptr;
-    K3dDevice* device = nullptr;
-    K3dView* view = nullptr;
-    K3dDisplayList* list = nullptr;
-    bool ok = false;
 
     ParkEnvironment() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        const TagWord mem[] = {0x1000301, 64u << 20, TAG_END};
-        if (MEM_SetUp(mem) != ENG_OK || TSK_SetUp() != ENG_OK || IO_SetUp(nullptr) != ENG_OK) return;
-        char tmpl[] = "/tmp/qmparkXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        root = std::string(tmpl) + "/";
-        IoDriverInstance* inst = IO_InstallDriver(AIO_Driver);
-        const TagWord mount[] = {AIO_TAG_ROOT, TAG_Ptr(root.c_str()), TAG_END};
-        if (!inst || IO_CreateDevice("PC:", nullptr) != ENG_OK || IO_Mount("PC:", inst, mount) != ENG_OK ||
-            IO_SetPriority("PC:", 2) != ENG_OK || DL_SetUp(nullptr) != ENG_OK || DL_BuildTypeTable() != ENG_OK ||
-            KvInitialize() != 1)
-            return;
+        if (!files) return;
         dvw::Database desc(1);
         dvw::AddPark(desc);
         std::vector<uint8_t> bytes;
@@ -65,39 +40,17 @@ struct ParkEnvironment {
         std::fclose(f);
         db = DV_Open("park");
         park = db ? DV_FindByName(db, "park", dvw::kModel) : nullptr;
-        if (!park) return;
-
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "ParkBench";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "ParkBench", "park", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ShowWindow(window, SW_SHOW);
-        const TagWord system_tags[] = {DXTAG_CREATION_FLAGS, CF_HARDWARE, TAG_END};
-        const TagWord device_tags[] = {DXTAG_CREATION_FLAGS, CF_HARDWARE | CF_FULL_SCREEN, DVTAG_WINDOW,
-                                       TAG_Ptr(window), DVTAG_SIZE, 640, 400, DVTAG_DEPTH, 16, TAG_END};
-        if (IK3d_SystemCreate(&system, system_tags) || IK3d_DeviceCreate(&device, system, 0, device_tags) ||
-            IK3d_ViewCreateWhole(&view, device, nullptr) || IK3d_DisplayListCreate(&list, system, nullptr))
+        if (!park || !OpenDevice("ParkBench")) {
+            ok = false;
             return;
+        }
         IK3d_ViewSetPerspective(view, dvw::kParkNear, dvw::kParkFar, dvw::kParkFieldOfView);
         IK3d_SceneAdd(system, park);
-        ok = device->width == 640 && device->height == 400 && device->context->surfaces.z;
     }
 
     ~ParkEnvironment() {
         if (park && system) IK3d_SceneRemove(system, park);
-        if (list) IK3d_DisplayListDelete(list);
-        if (view) IK3d_ViewDelete(view);
-        if (device) IK3d_DeviceDelete(device);
-        if (system) IK3d_SystemRelease(system);
-        if (window) DestroyWindow(window);
         if (db) DV_Close(db);
-        DV_ShutDown();
-        DL_ShutDown();
-        IO_ShutDown();
-        MEM_ShutDown();
-        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
     }
 
     void SavePicture(const char* name) {

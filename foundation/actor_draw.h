@@ -57,5 +57,23 @@ SpritePlacement place_on_screen(const Actor* actor, const SpriteImage* frame);
 // row r (screen row top + r) from span_left to span_right - 1 where row + x is odd.
 void fill_spans_dithered_on(SpriteImage* target, int32_t rows, int32_t top, uint16_t pixel);
 
+// Places every visible world sprite at its actor's shown position.
+void project_visible_actors();
+// Projects, sorts and draws the actors into the back buffer (locked for the
+// pass), with the video board's live picture when hardware 3D is on.
+void render_actor_pass();
+void draw_actors(Actor** array, int layer, int count);
+void draw_actor_layer(uint8_t kind);
+
+// A dithered triangle on the ground round (x, z), turned by angle; nothing
+// when a corner lies behind the camera or the top is off the screen.
+void draw_shadow_triangle(int16_t x, int16_t y, int16_t z, int32_t angle, uint8_t colour, int32_t radius);
+// The spans of the triangle in the menu palette's colour, into the locked back buffer.
+void fill_spans_dithered(int32_t rows, int32_t top, uint8_t colour);
+
+// While the stadium is drawn again: a 64 x 64 sample of the back buffer
+// becomes the board's picture, in the display's own pixel format.
+void update_video_board();
+
 DvObject* find_image_node(DvDatabase* db, const char* name);
 DvObject* find_format_node(DvDatabase* db, const char* name);

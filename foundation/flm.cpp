@@ -1,6 +1,22 @@
 #include "foundation/flm.h"
 
+#include <string>
+
 #include "engine/platform/io.h"
+#include "engine/render/object.h"
+#include "foundation/actor_draw.h"
+#include "foundation/board_spots.h"
+#include "foundation/display.h"
+#include "foundation/frame.h"
+#include "foundation/modes.h"
+#include "foundation/options.h"
+#include "foundation/stadium.h"
+#include "frontend/pictures.h"
+#include "league/park.h"
+#include "match/banners.h"
+#include "match/game_frame.h"
+#include "onfield/actors.h"
+#include "onfield/camera.h"
 #include "engine/platform/memory.h"
 #include "foundation/decomp.h"
 #include "foundation/pc_input.h"
@@ -178,4 +194,47 @@ const char* next_video_board_animation() {
     const char* name = board_rotation[board_animation_index];
     board_animation_index = static_cast<uint8_t>((board_animation_index + 1) % 5);
     return name;
+}
+
+void video_board_frame(void* image_node, ImageData* target) {
+    if (image_node) IK3d_NodeSetType9Data(static_cast<DvObject*>(image_node), target, nullptr);
+    frame_start();
+    if (DvObject* board = stadium_parts[PART_BOARD]) {
+        IK3d_DeviceBegin(gfx_device);
+        IK3d_ViewBegin(gfx_view);
+        IK3d_DisplayListBegin(gfx_display_list);
+        IK3d_DisplayListClear();
+        IK3d_DisplayListAddNode(board);
+        IK3d_DisplayListEnd();
+        IK3d_ViewDrawDisplayList(gfx_display_list);
+        IK3d_ViewEnd();
+        IK3d_DeviceEnd();
+    }
+    present_frame();
+    wait_frame(4);
+}
+
+void start_video_board_animation(const char* path) {
+    video_board_active = 1;
+    camera_save();
+    for (Actor* marker : marker_slots) hide_actor(marker);
+    hide_actor(diamond_actor);  // role 22
+    hide_all_banners();
+    hide_actor(distance_panel_actor);  // role 44
+
+    const BoardCameraSpot& s = board_camera_spots[park_index(game_options.park_team)];
+    camera_move_towards(s.x, s.y, s.z, s.pitch, s.yaw, s.roll, BOARD_VIEW_FOV, 30, 0, 120, 90, 2, 120, 90, 0, 0);
+    camera_move_render_loop();
+
+    const std::string prefix = stadium_prefix();
+    DvObject* format = find_format_node(_AxisDbHandle, (prefix + "_tx3").c_str());
+    if (format && stadium_tx3_format.entries) IK3d_NodeSetType8Data(format, &stadium_tx3_format, nullptr);
+    copy_front_buffer_to_back();
+    save_shell_background();
+    DvObject* image = find_image_node(_AxisDbHandle, (prefix + "dv#1").c_str());
+    play_flm(path, image, &board_image, video_board_frame, FLM_BOARD_SIDE, FLM_BOARD_SIDE, board_pixels);
+
+    camera_move_towards(-500, 300, -500, 10, 45, 0, 60, 30, 2, 120, 90, 0, 0, 0, 0, 0);
+    camera_move_render_loop();
+    video_board_active = 0;
 }

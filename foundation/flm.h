@@ -31,3 +31,10 @@ void copy_transparent_rect(int32_t x, int32_t pitch, const uint8_t* src, uint8_t
 
 // "flics\dv_b.flm" when board_situation is 3, else the next of the rotation.
 const char* next_video_board_animation();
+
+// The board sequence after a play: the camera turns to the park's board, the
+// animation plays on it at 15 frames a second, and the camera comes back.
+void start_video_board_animation(const char* path);
+// Shows one frame of the board: the image node takes the picture, and the
+// board alone is drawn over the back buffer and presented.
+void video_board_frame(void* image_node, ImageData* target);

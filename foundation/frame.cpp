@@ -28,7 +28,3 @@ uint32_t wait_frame(int16_t n) {
         if (now >= deadline) return now - frame_start_ms;
     }
 }
-
-// Until the stadium is drawn there is no background to redraw.
-void request_redraw() {}
-void request_redraw_new_view() {}

@@ -54,5 +54,15 @@ bool stadium_shows_home_stand(int16_t x, int16_t z, int16_t yaw);
 // flag, then the stands, fence and board with Z as the depth option says.
 int plan_stadium_passes(bool detail, int16_t x, int16_t z, int16_t yaw, StadiumPass out[STADIUM_MAX_PASSES]);
 
+// Loads the park's database and adds its parts to the scene, once until
+// unload_stadium; each call sets the park's background colour and walls.
+void load_stadium();
+void unload_stadium();
+// One redraw of the stadium into the back buffer: the sky and ground fills
+// split at the horizon, then the passes of plan_stadium_passes.
+void render_stadium(bool detail);
+// The park's asset prefix, for names in its database.
+const char* stadium_prefix();
+
 // Does nothing; the actor code calls it before actor sprite buffers change.
 int actor_buffers_hook();

@@ -1,7 +1,13 @@
 #include "match/game_frame.h"
 
+#include "foundation/actor_draw.h"
+#include "foundation/frame.h"
 #include "foundation/intmath.h"
+#include "foundation/match_frame.h"
+#include "foundation/options.h"
+#include "frontend/surfaces.h"
 #include "match/match_driver.h"
+#include "onfield/camera.h"
 
 PhysicsStep physics_step = {1, 0, 1, 0};
 
@@ -36,4 +42,23 @@ void set_sim_step(int32_t elapsed_ms) {
     }
     physics_step.ticks = whole;
     physics_step.fraction = fraction;
+}
+
+int render_frame_with_overlays() {
+    end_frame(true);
+    return 0;
+}
+
+void camera_move_render_loop() {
+    do {
+        frame_start();
+        camera_update();
+        if (prefs_head.hardware_3d) {
+            lock_shell_surface(SHELL_BACK);
+            update_video_board();
+            unlock_shell_surface(SHELL_BACK);
+        }
+        render_frame_with_overlays();
+        wait_frame(2);
+    } while (camera_moving);
 }

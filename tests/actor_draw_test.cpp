@@ -3,12 +3,16 @@
 // dithered spans of the marker triangles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "foundation/actor_draw.h"
 #include "foundation/options.h"
 #include "onfield/play_flow.h"
+#include "foundation/projection.h"
+#include "frontend/surfaces.h"
 #include "tests/support/actor_fixture.h"
+#include "tests/support/match_scene.h"
 
 namespace {
 
@@ -137,6 +141,10 @@ TEST_F(ActorDraw, ScreenPlacesByKind) {
     game_options.ScreenMode = 2;
     EXPECT_EQ(place_on_screen(a, &frame_).w, 2);
     game_options.ScreenMode = 1;
+    r->screen_x0 = -1e12f, r->screen_x1 = 1e12f;  // a sprite right at the camera: held to the i16 range
+    p = place_on_screen(a, &frame_);
+    EXPECT_EQ(p.x, -32768);
+    EXPECT_EQ(p.w, 65535);
 
     r->screen_x0 = 100, r->screen_x1 = 120, r->screen_y0 = 50, r->screen_y1 = 90;
     r->render_kind = RENDER_AT_HOT_SPOT;
@@ -175,6 +183,129 @@ TEST_F(ActorDraw, SpansFillEveryOtherPixelAndStopAtTheTargetsEdges) {
             if (y == 4) want = want && x >= 2 && x < 5;
             EXPECT_EQ(px[size_t(y * 8 + x)] == 0x7FFF, want) << x << ", " << y;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The pass over actors drawn through the game view into the back buffer.
+class ActorDrawPass : public MatchSceneTest {
+protected:
+    void SetUp() override {
+        MatchSceneTest::SetUp();
+        reset_actors();
+        saved_ = sprite_sets[SET_DRNRA];
+        // Four 8 x 8 frames of one colour each: 10, 20, 30, 40.
+        for (int f = 0; f < 4; f++) {
+            code_.push_back(0x80 | 64);
+            code_.push_back(static_cast<uint8_t>(10 * (f + 1)));
+        }
+        frames_.resize(4);
+        for (int f = 0; f < 4; f++) {
+            SpriteImage& img = frames_[size_t(f)];
+            img.width = img.height = img.decode_width = img.decode_height = 8;
+            img.hot_x = 4, img.hot_y = 8;
+            img.pixels = code_.data() + 2 * f;
+            img.pixels_size = code_.size() - size_t(2 * f);
+            img.flags = SPRITE_PLAYER;
+        }
+        sprite_sets[SET_DRNRA].frames = frames_.data();
+        sprite_sets[SET_DRNRA].frame_count = 4;
+        camera_set(0, 36, 0, 0, 0, 0, 0, 0, 0, 40, 0);
+        projector_update(view);
+    }
+    void TearDown() override {
+        destroy_actors();
+        sprite_sets[SET_DRNRA] = saved_;
+        MatchSceneTest::TearDown();
+    }
+    // A runner at (0, 0, z) showing frame f, drawn in the given pass.
+    Actor* At(int16_t z, uint8_t frame, uint8_t kind = RENDER_WORLD) {
+        Actor* a = add_actor(ROLE_RUNNER, 80, nullptr);
+        buffers_.emplace_back(64, 0);
+        a->render->buffer = buffers_.back().data();
+        a->render->buffer_size = 64;
+        a->render->decoded_frame = ACTOR_NO_FRAME;
+        a->render->sprite_set = SET_DRNRA;
+        a->render->frame = frame;
+        a->render->render_kind = kind;
+        a->render->world_w = 24, a->render->world_h = 72;
+        a->motion->shown_z = z;
+        return a;
+    }
+    // The colour index on top at the screen point (the test palette maps i to i x 0x0101).
+    int Top(int x, int y) {
+        lock_shell_surface(SHELL_BACK);
+        const auto* px = reinterpret_cast<const uint16_t*>(shell_surface_frame.pixels);
+        const uint16_t p = px[size_t(y) * shell_surface_frame.decode_width + x];
+        unlock_shell_surface(SHELL_BACK);
+        return p & 0xFF;
+    }
+    void Pass() {
+        project_visible_actors();
+        render_actor_pass();
+    }
+
+    SpriteSet saved_{};
+    std::vector<uint8_t> code_;
+    std::vector<SpriteImage> frames_;
+    std::vector<std::vector<uint8_t>> buffers_;
+};
+
+TEST_F(ActorDrawPass, NearerSpritesCoverFartherOnesAndLaterLayersCoverEarlierOnes) {
+    At(2000, 0);       // far
+    At(1000, 1);       // near: on top of the far one
+    Pass();
+    EXPECT_EQ(Top(320, 195), 20);
+    destroy_actors();
+    reset_actors();
+    At(1000, 1, 2);    // near, but in layer 2
+    At(2000, 0);       // far, layer 3: drawn later, on top
+    Pass();
+    EXPECT_EQ(Top(320, 195), 10);
+    destroy_actors();
+    reset_actors();
+    At(3000, 3, RENDER_ON_TOP);  // farthest, in layer 7: drawn last, its own size at the centre
+    At(1000, 1);
+    Pass();
+    int cx = 0, cy = 0;
+    for (Actor* a = actor_list.head; a; a = a->next)
+        if (a->render->render_kind == RENDER_ON_TOP) {
+            cx = static_cast<int>((a->render->screen_x0 + a->render->screen_x1) / 2);
+            cy = static_cast<int>((a->render->screen_y0 + a->render->screen_y1) / 2);
+        }
+    EXPECT_EQ(Top(cx, cy), 40);
+}
+
+TEST_F(ActorDrawPass, TwoActorsShowingOneFrameShareOneBufferForTheFrame) {
+    Actor* a = At(1000, 2);
+    Actor* b = At(1500, 2);
+    Pass();
+    // The farther one is drawn first and decodes; the nearer one draws from its buffer.
+    EXPECT_EQ(b->render->shared_buffer, 0);
+    EXPECT_EQ(a->render->shared_buffer, 1);
+    EXPECT_EQ(a->render->decoded, b->render->buffer);
+    EXPECT_EQ(buffers_[0][0], 0) << "nothing decoded into the sharing actor's buffer";
+    b->render->frame = 1;  // b moves on: a decodes its own next time
+    Pass();
+    EXPECT_EQ(a->render->shared_buffer, 0);
+    EXPECT_EQ(buffers_[0][0], 30);
+}
+
+TEST_F(ActorDrawPass, HiddenAndOwnPictureActorsStayOutOfTheSort) {
+    Actor* hidden = At(1000, 1);
+    hide_actor(hidden);
+    Actor* own = At(1000, 1, RENDER_OWN_PICTURE_A);
+    std::vector<uint8_t> picture(4 * 2, 77);
+    own->render->picture = picture.data();
+    own->render->picture_w = 3, own->render->picture_h = 2;  // rows padded to 4
+    own->render->shown_w = 6, own->render->shown_h = 4;
+    own->motion->x = 10, own->motion->y = 20;
+    Pass();
+    EXPECT_EQ(Top(320, 195), 0) << "the hidden world sprite is not drawn";
+    EXPECT_EQ(Top(12, 22), 77) << "the own picture at its screen place, scaled";
+    EXPECT_EQ(Top(17, 23), 0);
 }
 
 }  // namespace

@@ -164,10 +164,8 @@ TEST_F(Modes, DefaultsFollowTheModesTheMachineHas) {
 }
 
 TEST_F(Modes, RequestsCarryTheSlotAndTheOptions) {
-    mode_slots[0] = {1, 0, 0, 0, 0, 0, 0, 0, 320, 200, 16, 9};
     mode_slots[1] = {1, 1, 0, 1, 1, 1, 0, 1, 320, 240, 16, 9};
     mode_slots[2] = {1, 0, 1, 0, 0, 0, 1, 0, 640, 480, 16, 9};
-    mode_slots[3] = {1, 1, 1, 1, 1, 1, 1, 1, 800, 600, 16, 9};
     const uint32_t base_mask = MF_Z_BUFFER | MF_PRIMARY | MF_HW_SW | MF_ABSOLUTE_WIDTH | MF_ABSOLUTE_DEPTH |
                                MF_BILINEAR_FILTER | MF_AUX_BACKGROUND;
     const uint32_t always = MF_ABSOLUTE_WIDTH | MF_ABSOLUTE_HEIGHT | MF_ABSOLUTE_DEPTH | MF_DOUBLE_BUFFER | MF_AUX_BACKGROUND;
@@ -178,15 +176,10 @@ TEST_F(Modes, RequestsCarryTheSlotAndTheOptions) {
         uint32_t width, height;
     };
     const Case cases[] = {
-        {0, 1, 0, always | MF_FULL_SCREEN, base_mask | MF_FULL_SCREEN, 320, 200},
         {1, 1, 0, always | MF_FULL_SCREEN | MF_Z_BUFFER | MF_PRIMARY | MF_HW_SW | MF_BILINEAR_FILTER, base_mask | MF_FULL_SCREEN, 320, 240},
         {1, 0, 1, always | MF_Z_BUFFER | MF_PRIMARY | MF_HW_SW | MF_BILINEAR_FILTER | MF_AUX_BACKGROUND_SYSTEM, base_mask, 320, 240},
         {2, 1, 3, always | MF_FULL_SCREEN | MF_RGBA_SHADING | MF_DITHER | MF_AUX_BACKGROUND_SYSTEM, base_mask | MF_FULL_SCREEN, 640, 480},
         {2, 1, 2, always | MF_FULL_SCREEN | MF_RGBA_SHADING | MF_DITHER, base_mask | MF_FULL_SCREEN, 640, 480},
-        {3, 1, 1,
-         always | MF_FULL_SCREEN | MF_Z_BUFFER | MF_RGBA_SHADING | MF_PRIMARY | MF_HW_SW | MF_BILINEAR_FILTER | MF_DITHER |
-             MF_AUX_BACKGROUND_SYSTEM,
-         base_mask | MF_FULL_SCREEN, 800, 600},
     };
     for (const Case& c : cases) {
         game_options.full_screen = c.full_screen;

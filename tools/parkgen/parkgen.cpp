@@ -166,22 +166,29 @@ Texture Noise(Rgb c, uint32_t seed) {
     return t;
 }
 
-// Rows of spectators: seat colour between rows, people of every colour on them.
+// Rows of spectators: seat colour between rows, people in muted colours on them,
+// two texels a head.
 Texture Crowd(Rgb seats, uint32_t seed) {
     Texture t;
     t.side = 64;
     t.palette.resize(256);
     for (int i = 0; i < 64; i++) {
-        const double k = 0.6 + 0.5 * i / 63.0;
+        const double k = 0.55 + 0.4 * i / 63.0;
         t.palette[static_cast<size_t>(i)] = Pack(seats.r * k, seats.g * k, seats.b * k);
     }
     uint32_t s = 0x5eed;
-    for (size_t i = 64; i < 256; i++)
-        t.palette[i] = Pack(40 + Lcg(s) % 216, 30 + Lcg(s) % 200, 30 + Lcg(s) % 210);
-    for (uint32_t y = 0; y < 64; y++)
-        for (uint32_t x = 0; x < 64; x++) {
-            const bool row = (y % 8) < 5;
-            t.pixels.push_back(static_cast<uint8_t>(row && Lcg(seed) % 10 < 7 ? 64 + Lcg(seed) % 192 : 10 + y % 8 * 6));
+    for (size_t i = 64; i < 256; i++) {
+        // Shirts and faces, pulled towards the seat colour.
+        const double r = 60 + Lcg(s) % 170, g = 50 + Lcg(s) % 150, b = 50 + Lcg(s) % 160;
+        t.palette[i] = Pack((r + seats.r) / 2, (g + seats.g) / 2, (b + seats.b) / 2);
+    }
+    t.pixels.assign(64 * 64, 0);
+    for (uint32_t y = 0; y < 64; y += 2)
+        for (uint32_t x = 0; x < 64; x += 2) {
+            const bool row = (y % 8) < 4;
+            const uint8_t c = static_cast<uint8_t>(row && Lcg(seed) % 10 < 7 ? 64 + Lcg(seed) % 192 : 20 + (y % 8) * 5);
+            for (uint32_t dy = 0; dy < 2; dy++)
+                for (uint32_t dx = 0; dx < 2; dx++) t.pixels[(y + dy) * 64 + x + dx] = c;
         }
     return t;
 }
@@ -310,27 +317,24 @@ bool ParseDesc(const std::string& text, ParkDesc& out, std::string& error) {
     return true;
 }
 
-double FenceDistance(const ParkDesc& d, double b) {
+namespace {
+
+// A fence value linear by bearing between the description's points.
+double AlongFence(const ParkDesc& d, double b, double FencePoint::*value) {
     const std::vector<FencePoint>& f = d.fence;
-    if (b <= f.front().bearing) return f.front().distance;
+    if (b <= f.front().bearing) return f.front().*value;
     for (size_t i = 1; i < f.size(); i++)
         if (b <= f[i].bearing) {
             const double t = (b - f[i - 1].bearing) / (f[i].bearing - f[i - 1].bearing);
-            return f[i - 1].distance + (f[i].distance - f[i - 1].distance) * t;
+            return f[i - 1].*value + (f[i].*value - f[i - 1].*value) * t;
         }
-    return f.back().distance;
+    return f.back().*value;
 }
 
-double FenceHeight(const ParkDesc& d, double b) {
-    const std::vector<FencePoint>& f = d.fence;
-    if (b <= f.front().bearing) return f.front().height;
-    for (size_t i = 1; i < f.size(); i++)
-        if (b <= f[i].bearing) {
-            const double t = (b - f[i - 1].bearing) / (f[i].bearing - f[i - 1].bearing);
-            return f[i - 1].height + (f[i].height - f[i - 1].height) * t;
-        }
-    return f.back().height;
-}
+}  // namespace
+
+double FenceDistance(const ParkDesc& d, double b) { return AlongFence(d, b, &FencePoint::distance); }
+double FenceHeight(const ParkDesc& d, double b) { return AlongFence(d, b, &FencePoint::height); }
 
 bool WallLoop(const ParkDesc& d, std::vector<WallPoint>& loop, std::string& error) {
     loop.clear();
@@ -397,8 +401,8 @@ bool PlaceBoard(const std::vector<WallPoint>& loop, const BoardCameraSpot& spot,
     const double yaw = Rad(spot.yaw), pitch = Rad(spot.pitch > 180 ? spot.pitch - 360 : spot.pitch);
     const V3 dir{std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
     const V3 eye{double(spot.x), double(spot.y), double(spot.z)};
-    // Just beyond where the camera's line of sight leaves the park, or 3000 inches
-    // off when it never crosses the field.
+    // 3000 inches off when it never crosses the field. Stands have no backs, so
+    // a camera outside the park sees the board through them.
     double at = 3000;
     bool was_inside = false;
     for (double dist = 0; dist < 20000; dist += 30) {
@@ -499,7 +503,7 @@ private:
         // The skin: an arc 95 feet round the mound between the foul lines, closed at home plate.
         const V3 mound{513, 0, 513};
         std::vector<V3> skin;
-        const double a0 = std::asin(-513.0 / 1140), a1 = kPi - a0;
+        const double a0 = std::asin(-513.0 / 1140), a1 = kPi / 2 - a0;
         for (int i = 0; i <= 24; i++) skin.push_back(mound + V3{1140 * std::cos(a0 + (a1 - a0) * i / 24), 0, 1140 * std::sin(a0 + (a1 - a0) * i / 24)});
         skin.push_back({0, 0, 0});
         Mesh dirt;
@@ -585,10 +589,10 @@ private:
         return Unit(n);
     }
 
-    // The walls of one side and the stands behind them: the wall's face, the
-    // seats rising from its top and the back of the stand.
+    // The walls of one side and the stands behind them: the wall's face and the
+    // seats rising from its top; seen only from inside the park.
     void Stands(int32_t part, Side side) {
-        Mesh walls, seats, backs;
+        Mesh walls, seats;
         const bool home = side == Side::kHome;
         const double depth = home ? d_.grand_depth : d_.stand_depth, top = home ? d_.grand_top : d_.stand_top;
         for (size_t i = 0; i < loop_.size(); i++) {
@@ -598,9 +602,9 @@ private:
             const V3 a0 = At(a), b0 = At(b), at = At(a, a.height), bt = At(b, b.height);
             walls.Quad(at, bt, b0, a0, in);
             const V3 a1 = a0 + Outward(i) * depth + V3{0, top, 0}, b1 = b0 + Outward((i + 1) % loop_.size()) * depth + V3{0, top, 0};
-            const double len = std::sqrt(Dot(b0 - a0, b0 - a0)) / 240;
-            seats.Quad(a1, b1, bt, at, in + V3{0, 1200, 0}, {0, 0}, {len, 0}, {len, depth / 200}, {0, depth / 200});
-            backs.Quad(b1, a1, a1 - V3{0, top, 0}, b1 - V3{0, top, 0}, in * -1);
+            // One repeat of the crowd every 25 feet along and up the stand.
+            const double len = std::sqrt(Dot(b0 - a0, b0 - a0)) / 300, up = depth / 300;
+            seats.Quad(a1, b1, bt, at, in + V3{0, 1200, 0}, {0, 0}, {len, 0}, {len, up}, {0, up});
         }
         // The foul poles stand where the fence meets the foul lines.
         Mesh poles;
@@ -614,8 +618,6 @@ private:
         AddStateGroup(db_, part, Flat(d_.wall, 0.7), nullptr, walls);
         const Texture t = Crowd(d_.seats, Seed());
         AddStateGroup(db_, part, Flat({255, 255, 255}, 0.8), &t, seats);
-        const Rgb dark{static_cast<uint8_t>(d_.wall.r / 2), static_cast<uint8_t>(d_.wall.g / 2), static_cast<uint8_t>(d_.wall.b / 2)};
-        AddStateGroup(db_, part, Flat(dark, 0.7), nullptr, backs);
         AddStateGroup(db_, part, Flat({240, 210, 40}, 0.95), nullptr, poles);
     }
 

@@ -87,6 +87,7 @@ struct BoardPlace {
     double side;     // of the square screen, inches
     double facing;   // bearing of the board's face normal (towards the camera), degrees
 };
+// Just beyond where the camera's line of sight leaves the park.
 bool PlaceBoard(const std::vector<WallPoint>& loop, const BoardCameraSpot& spot, BoardPlace& out, std::string& error);
 
 // The stadium database and the wall profile of the park of `park_index`.
