@@ -245,6 +245,67 @@ TEST_F(Rules, TheAssemblerRefusesGraphsItCannotWriteFaithfully) {
     }
 }
 
+TEST(RuleTable, AnEmptyEntryKeepsItsNumberWithoutAnOperation) {
+    blea::Table t;
+    std::string error, header, source;
+    ASSERT_TRUE(blea::ParseTable("a 1 2 12 13\n-\nb 0 0", t, error)) << error;
+    ASSERT_EQ(t.builtins.size(), 3u);
+    EXPECT_EQ(t.Find("b"), 2);
+    EXPECT_EQ(t.Find("-"), -1);
+    EXPECT_EQ(t.Find(""), -1);
+    ASSERT_TRUE(blea::EmitTable(t, "x_", "t.h", "t.tbl", header, source, error));
+    EXPECT_NE(source.find("{0, 0, 0xFFFF, nullptr},  // 2"), std::string::npos) << source;
+    EXPECT_EQ(header.find("x_(const"), std::string::npos) << header;
+    std::vector<uint8_t> code;
+    EXPECT_FALSE(blea::Assemble(t, "start: - ", code, error));
+    // A symbol argument is -32768 + k.
+    ASSERT_TRUE(blea::Assemble(t, "start: a $27 -> 12 e, 13 e\ne: b", code, error)) << error;
+    EXPECT_EQ(static_cast<int16_t>(LE_Get16(code.data() + 6)), -32768 + 27);
+    EXPECT_FALSE(blea::Assemble(t, "start: a $x -> 12 e, 13 e\ne: b", code, error));
+    EXPECT_FALSE(blea::Assemble(t, "start: a $40000 -> 12 e, 13 e\ne: b", code, error));
+}
+
+TEST(RuleTable, TheCheckFollowsEveryPathOfTheCompiledCode) {
+    blea::Table t;
+    std::string error;
+    ASSERT_TRUE(blea::ParseTable("two 0 2 12 13\n-\nend 0 0\nmany 0 * 1 2 3\ngo 0 1 1", t, error)) << error;
+    std::vector<uint8_t> code;
+    ASSERT_TRUE(blea::Assemble(t, "a: two -> 12 b, 13 c\nb: go -> 1 c\nc: end", code, error));
+    EXPECT_TRUE(blea::Check(t, code, error)) << error;
+    ASSERT_TRUE(blea::Assemble(t, "a: two -> 12 b, 13 c\nb: go -> 1 a\nc: end", code, error));
+    EXPECT_FALSE(blea::Check(t, code, error));
+    EXPECT_NE(error.find("leads back"), std::string::npos) << error;
+    ASSERT_TRUE(blea::Assemble(t, "a: go -> 1 a", code, error));
+    EXPECT_FALSE(blea::Check(t, code, error));
+
+    auto words = [](std::vector<uint16_t> w) {
+        std::vector<uint8_t> b(w.size() * 2);
+        for (size_t i = 0; i < w.size(); ++i) LE_Put16(b.data() + 2 * i, w[i]);
+        return b;
+    };
+    struct Case {
+        std::vector<uint16_t> code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, "no node"},
+        {{0}, "names no built-in"},
+        {{2}, "names no built-in (2)"},
+        {{9}, "names no built-in"},
+        {{1, 6}, "runs past the end"},
+        {{1, 6, 40, 3}, "outside the code"},
+        {{1, 0xFFFF, 6, 3}, "outside the code"},
+        {{4, 4, 6, 6, 6}, "more targets"},
+        {{4, 2, 6, 100}, "outside the code"},
+        {{5, 6, 3, 0}, "names no built-in (0)"},  // a target into the middle of a node
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(blea::Check(t, words(c.code), error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_TRUE(blea::Check(t, words({4, 2, 8, 10, 3, 3}), error)) << error;
+}
+
 TEST(RuleTable, TheAssemblerRefusesTablesItCannotUse) {
     const char* bad[] = {
         "",

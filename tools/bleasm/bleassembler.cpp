@@ -95,7 +95,10 @@ bool ParseNode(const Table& table, const Line& line, std::map<std::string, size_
     ++w;
     for (; w < words.size() && words[w] != "->"; ++w) {
         long v;
-        if (!Number(words[w], -32768, 0xFFFF, v)) return error = At(line, "bad argument \"" + words[w] + "\""), false;
+        const bool symbol = words[w][0] == '$';
+        if (symbol ? !Number(words[w].substr(1), 0, 0x7FFF, v) : !Number(words[w], -32768, 0xFFFF, v))
+            return error = At(line, "bad argument \"" + words[w] + "\""), false;
+        if (symbol) v -= 32768;
         node.args.push_back(static_cast<int16_t>(static_cast<uint16_t>(v)));
     }
     if (static_cast<int>(node.args.size()) != b.args)
@@ -140,7 +143,7 @@ bool ParseNode(const Table& table, const Line& line, std::map<std::string, size_
 
 int Table::Find(const std::string& name) const {
     for (size_t i = 0; i < builtins.size(); ++i)
-        if (builtins[i].name == name) return static_cast<int>(i);
+        if (!builtins[i].name.empty() && builtins[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -148,6 +151,11 @@ bool ParseTable(const std::string& text, Table& table, std::string& error) {
     table = Table{};
     for (const Line& line : Lines(text)) {
         const std::vector<std::string>& w = line.words;
+        if (w.size() == 1 && w[0] == "-") {
+            if (table.builtins.size() == 0xFFFE) return error = At(line, "too many built-ins"), false;
+            table.builtins.push_back(Builtin{});
+            continue;
+        }
         if (w.size() < 3) return error = At(line, "a built-in is \"name args outcomes values...\""), false;
         Builtin b;
         b.name = w[0];
@@ -225,6 +233,60 @@ bool Assemble(const Table& table, const std::string& graph, std::vector<uint8_t>
     return true;
 }
 
+bool Check(const Table& table, const std::vector<uint8_t>& code, std::string& error) {
+    const uint32_t size = static_cast<uint32_t>(code.size());
+    if (size < BLE_WORD) return error = "the code holds no node", false;
+    auto word = [&](uint32_t at) { return LE_Get16(code.data() + at); };
+    auto where = [](uint32_t at) { return "node at " + std::to_string(at) + ": "; };
+    // 0 not seen, 1 on the current path, 2 done.
+    std::vector<uint8_t> mark(size, 0);
+    struct Frame {
+        uint32_t at;
+        std::vector<uint32_t> targets;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](uint32_t at) -> bool {
+        if (at + BLE_WORD > size) return error = where(at) + "lies outside the code", false;
+        const uint16_t number = word(at);
+        if (number == 0 || number > table.builtins.size() || table.builtins[number - 1].name.empty())
+            return error = where(at) + "names no built-in (" + std::to_string(number) + ")", false;
+        const Builtin& b = table.builtins[number - 1];
+        uint32_t p = at + BLE_WORD;
+        size_t n = b.outcomes.size();
+        if (b.node_count) {
+            if (p + BLE_WORD > size) return error = where(at) + "its count lies outside the code", false;
+            n = word(p);
+            p += BLE_WORD;
+            if (n > b.outcomes.size()) return error = where(at) + "names more targets than " + b.name + " has", false;
+        }
+        if (p + BLE_WORD * (n + b.args) > size) return error = where(at) + "runs past the end of the code", false;
+        Frame f{at, {}, 0};
+        for (size_t i = 0; i < n; ++i) {
+            const int16_t t = static_cast<int16_t>(word(p + BLE_WORD * static_cast<uint32_t>(i)));
+            if (t < 0 || static_cast<uint32_t>(t) >= size)
+                return error = where(at) + "a target lies outside the code", false;
+            f.targets.push_back(static_cast<uint32_t>(t));
+        }
+        mark[at] = 1;
+        stack.push_back(std::move(f));
+        return true;
+    };
+    if (!enter(0)) return false;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.targets.size()) {
+            mark[f.at] = 2;
+            stack.pop_back();
+            continue;
+        }
+        const uint32_t t = f.targets[f.next++];
+        if (mark[t] == 1) return error = where(f.at) + "leads back to the node at " + std::to_string(t), false;
+        if (mark[t] == 0 && !enter(t)) return false;
+    }
+    return true;
+}
+
 bool EmitTable(const Table& table, const std::string& prefix, const std::string& header_name,
                const std::string& source_name, std::string& header, std::string& source, std::string& error) {
     if (!prefix.empty() && !IsName(prefix)) return error = "bad prefix \"" + prefix + "\"", false;
@@ -238,7 +300,8 @@ bool EmitTable(const Table& table, const std::string& prefix, const std::string&
       << "extern const RuleBuiltin " << prefix << "builtins[" << n << "];\n"
       << "extern const int16_t " << prefix << "outcomes[" << std::max<size_t>(table.outcomes.size(), 1) << "];\n\n"
       << "// The operations, in table order.\n";
-    for (const Builtin& b : table.builtins) h << "int32_t " << prefix << b.name << "(const int32_t* args);\n";
+    for (const Builtin& b : table.builtins)
+        if (!b.name.empty()) h << "int32_t " << prefix << b.name << "(const int32_t* args);\n";
     header = h.str();
 
     std::ostringstream s;
@@ -247,6 +310,10 @@ bool EmitTable(const Table& table, const std::string& prefix, const std::string&
       << "const RuleBuiltin " << prefix << "builtins[" << n << "] = {\n";
     for (size_t i = 0; i < table.builtins.size(); ++i) {
         const Builtin& b = table.builtins[i];
+        if (b.name.empty()) {
+            s << "    {0, 0, 0xFFFF, nullptr},  // " << i + 1 << "\n";
+            continue;
+        }
         s << "    {" << b.args << ", " << (b.node_count ? 0xFFFF : b.outcomes.size()) << ", " << b.first << ", "
           << prefix << b.name << "},  // " << i + 1 << "\n";
     }

@@ -5,12 +5,14 @@
 //     name  argument-count  outcome-count  outcome values in list order
 // where the outcome count is a number (that many values follow) or "*" (the
 // node carries its count; the values listed are the ones its nodes may use).
+// A line holding only "-" is an empty entry: it keeps its number, has no
+// operation and no node may name it.
 //
 // Graph, one node a line; the first node is the start:
 //     [label:] built-in argument... [-> value label, value label, ...]
 // Each target names the outcome value it is taken for; the assembler writes
 // them in the built-in's outcome-list order, so the text's order never
-// matters. A node of a fixed-count built-in names a target for every one of
+// matters. An argument "$k" is symbol k of the script language (-32768 + k). A node of a fixed-count built-in names a target for every one of
 // its outcomes; a "*" node names targets for the first n values of its list.
 // "#" starts a comment.
 #pragma once
@@ -21,7 +23,7 @@
 namespace blea {
 
 struct Builtin {
-    std::string name;
+    std::string name;               // empty for an empty entry
     int args = 0;
     bool node_count = false;        // "*": the node carries its count
     std::vector<int16_t> outcomes;  // in list order
@@ -36,6 +38,12 @@ struct Table {
 
 bool ParseTable(const std::string& text, Table& table, std::string& error);
 bool Assemble(const Table& table, const std::string& graph, std::vector<uint8_t>& out, std::string& error);
+
+// Checks compiled code against the table from its start node: every node names a
+// built-in with an operation and lies inside the code with its targets and
+// arguments, every target starts a node, a counted node names no more targets
+// than its list, and no path comes back to a node it has passed.
+bool Check(const Table& table, const std::vector<uint8_t>& code, std::string& error);
 
 // The C++ header and source of the table: `prefix`builtins, `prefix`outcomes,
 // their counts, and a declaration of each operation, named `prefix` + its name.
