@@ -1,5 +1,6 @@
-// The actor pass over a match's worth of actors, and the recording of a whole
-// 240-point ball path.
+// The actor pass over a match's worth of actors, the recording of a whole
+// 240-point ball path, the flight prediction with the fielders' candidate
+// tests, the best interceptor and a throw decision with three runners on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,9 +15,17 @@
 #include "onfield/actors.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
+#include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/events.h"
+#include "onfield/fielding.h"
+#include "onfield/flight.h"
+#include "onfield/interception.h"
+#include "onfield/movement.h"
 #include "onfield/physics.h"
+#include "onfield/play_flow.h"
+#include "onfield/side_change.h"
+#include "onfield/throws.h"
 #include "onfield/umpires.h"
 
 namespace {
@@ -53,8 +62,9 @@ void LaunchAndRecord() {
 }
 
 // The players, the ball with its shadow and catch marker, the four umpires, the
-// mitt, and overlays up to 60 actors, each on its update routine so far.
-void CreateActors() {
+// mitt, and overlays up to 60 actors; with fielding, the fielders and the mitt run
+// their role entries, else they stand.
+void CreateActors(bool fielding = false) {
     const TagWord mem[] = {0x1000301, 8u << 20, TAG_END};
     if (MEM_SetUp(mem) != ENG_OK) std::abort();
     reset_actors();
@@ -64,8 +74,10 @@ void CreateActors() {
     program_state = PS_HUMAN_BATS;
     game_options.ScreenMode = 1;
     for (Actor*& r : runner_slots) r = add_actor(ROLE_RUNNER, 100, runner_update);
-    for (int role = 1; role <= 9; ++role) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, nullptr);
-    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, nullptr);
+    auto entry = [&](int role) { return fielding ? actor_role(role)->update : nullptr; };
+    for (int role = 1; role <= 9; ++role)
+        *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, entry(role));
+    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, entry(ROLE_CATCHER_MITT));
     for (int u = 0; u < 4; ++u) umpire_actors[u] = add_actor(static_cast<uint16_t>(ROLE_UMPIRE_HOME + u), 82, umpire_update);
     batter_actor = add_actor(ROLE_BATTER, 83, batter_update);
     ball_actor = add_actor(ROLE_BALL, BALL_BATTED, ball_update);
@@ -78,6 +90,12 @@ void CreateActors() {
     }
     for (int role = 1; role <= 9; ++role) set_actor_position(*actor_role(role)->global, 500, 0, 500);
     LaunchAndRecord();
+    if (fielding) {
+        // Every fielder goes for the ball, as after contact.
+        ball_batted = 1;
+        for (int role = 1; role <= 9; ++role)
+            apply_fielder_assignment(*actor_role(role)->global, ASSIGN_GO_FOR_BALL, 0);
+    }
 }
 
 void DestroyActors() {
@@ -104,6 +122,50 @@ void BM_UpdateActors60(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateActors60)->Arg(1)->Arg(7);
 
+// A live play: the nine fielders run their state machine after the batted ball;
+// each time it comes to rest the play starts again.
+void BM_UpdateActorsLivePlay60(benchmark::State& state) {
+    CreateActors(true);
+    physics_step = {1, 0, 1, 0};
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == 300) {
+            state.PauseTiming();
+            DestroyActors();
+            CreateActors(true);
+            physics_step = {1, 0, 1, 0};
+            frames = 0;
+            state.ResumeTiming();
+        }
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActorsLivePlay60);
+
+// Pitching practice: the fielders on their entries and 50 more balls in flight.
+void BM_UpdateActorsPitchingPractice(benchmark::State& state) {
+    CreateActors(true);
+    game_mode = GM_PITCHING_PRACTICE;
+    for (int i = 0; i < 50; ++i) {
+        Actor* b = add_actor(ROLE_BALL, BALL_THROWN, ball_update);
+        set_actor_position(b, static_cast<int16_t>(400 + i), 60, 400);
+        b->motion->vel_x = -20;
+        b->motion->vel_z = -20;
+    }
+    physics_step = {1, 0, 1, 0};
+    for (auto _ : state) {
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    game_mode = GM_EXHIBITION;
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActorsPitchingPractice);
+
 void BM_RecordBallPath240(benchmark::State& state) {
     CreateActors();
     for (auto _ : state) {
@@ -118,5 +180,80 @@ void BM_RecordBallPath240(benchmark::State& state) {
     DestroyActors();
 }
 BENCHMARK(BM_RecordBallPath240);
+
+// The fielders on their spots, the ball leaving home plate.
+void SpreadFielders() {
+    for (int role = 1; role <= 9; ++role) {
+        Actor* f = *actor_role(role)->global;
+        int16_t x, z;
+        get_role_home_spot(f, &x, &z);
+        set_actor_position(f, x, 0, z);
+        stop_at_position(f);
+    }
+}
+
+void Launch(int16_t vx, int16_t vy, int16_t vz) {
+    set_actor_position(ball_actor, 0, 36, 0);
+    ActorMotion& b = *ball_actor->motion;
+    b.vel_x = vx;
+    b.vel_y = vy;
+    b.vel_z = vz;
+    b.vel_frac_x = b.vel_frac_y = b.vel_frac_z = 0;
+    b.action = BALL_BATTED;
+    ball_has_bounced = 0;
+    flight_tick = 0;
+}
+
+void BM_PredictBallFlight(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    FlightPoint l, w, e;
+    uint32_t ticks = 0;
+    for (auto _ : state) {
+        Launch(30, 40, 35);
+        recording_path = 1;
+        benchmark::DoNotOptimize(predict_ball_flight(ball_actor, &l, &w, &e, &ticks, 1));
+        recording_path = 0;
+    }
+    state.counters["points"] = ball_path_count;
+    DestroyActors();
+}
+BENCHMARK(BM_PredictBallFlight);
+
+void BM_BestInterceptor240(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    Launch(45, 45, 45);
+    record_ball_path(BALL_PATH_POINTS, 0, 0);
+    flight_tick = 0;
+    int16_t x, z;
+    for (auto _ : state) benchmark::DoNotOptimize(best_interceptor(&x, &z, NO_INTERCEPTOR));
+    DestroyActors();
+}
+BENCHMARK(BM_BestInterceptor240);
+
+void BM_ChooseThrowThreeRunners(benchmark::State& state) {
+    CreateActors();
+    SpreadFielders();
+    play_phase = 3;
+    const int16_t spots[3][2] = {{1080, 500}, {600, 1080}, {0, 500}};
+    for (int k = 1; k <= 3; ++k) {
+        Actor* r = runner_slots[k];
+        set_actor_position(r, spots[k - 1][0], 0, spots[k - 1][1]);
+        r->motion->base_code = static_cast<uint8_t>(2 * k + 1);
+        r->motion->action = 79;
+    }
+    Actor* ss = infielder_actors[2];
+    set_actor_position(ss, 800, 0, 1300);
+    for (auto _ : state) {
+        ss->motion->action = 82;
+        RunnersByBase rb;
+        steal_candidates(&rb);
+        choose_throw(&rb, ss);
+        benchmark::DoNotOptimize(throw_target);
+    }
+    DestroyActors();
+}
+BENCHMARK(BM_ChooseThrowThreeRunners);
 
 }  // namespace

@@ -8,3 +8,7 @@ uint8_t derby_players_remembered;
 uint8_t derby_rounds;
 uint8_t derby_innings;
 uint8_t derby_outs;
+uint8_t derby_inning;
+
+
+void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

@@ -13,8 +13,13 @@ extern uint8_t derby_players_remembered;
 extern uint8_t derby_rounds;
 extern uint8_t derby_innings;
 extern uint8_t derby_outs;
+extern uint8_t derby_inning;  // innings completed in the current round
 
 // The derby's results screen, the match's next action after the derby.
 void show_derby_results();
 // Closes a derby round: non-zero when the derby is over.
 int run_derby_round();
+
+struct Actor;
+// Draws the derby status panel (its inning, outs and home runs) into the actor.
+void draw_derby_status(Actor* panel);

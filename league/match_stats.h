@@ -51,12 +51,12 @@ struct PlayRecord {
     uint16_t caught_fly;        // 4
     uint16_t catcher_fielder;   // 6
     uint8_t bunt;               // 8
-    uint8_t kept9;
+    uint8_t kept9;              // on-field: the misplaying fielder would still have beaten the batter-runner to first
     uint16_t home_run;          // 10
     uint8_t walk;               // 12
-    uint8_t kept13;
+    uint8_t kept13;             // on-field: an infield error
     uint8_t runner_outs;        // 14: outs made on runners other than the batter
-    uint8_t kept15;
+    uint8_t kept15;             // on-field: a pick-off throw
     uint8_t runner_advanced;    // 16
     uint8_t no_plate_appearance;// 17
     uint16_t scorers[4];        // 18
@@ -70,7 +70,7 @@ struct PlayRecord {
     uint16_t batter;            // 58
     uint16_t kept60;
     uint16_t charged[4];        // 62: per run, the pitcher charged; bit 15 unearned
-    uint16_t kept70;
+    uint16_t kept70;            // on-field: the first fielder who misplayed the ball
     uint16_t kept72;
     uint16_t kept74;            // for the commentary
     uint8_t no_hit;             // 76
@@ -81,10 +81,10 @@ struct PlayRecord {
     uint8_t kept82;
     uint8_t pad83;
     int32_t on_base[4];         // 84: entries 1-3 the players on first to third, -1 empty
-    int32_t kept100[4];         // 100
+    int32_t kept100[4];         // 100: on-field; entry 0 the last thrower
     uint8_t posted;             // 116
     uint8_t in_play;            // 117
-    uint8_t kept118;
+    uint8_t kept118;            // on-field: runners ran on the catcher's throw (a steal)
     uint8_t pad119;
     uint16_t error_fielder;     // 120
     uint8_t error;              // 122

@@ -16,4 +16,8 @@ CommentaryClipRing commentary_clip_ring;
 
 void play_commentary_clips() {}  // the speech comes with the commentary
 
+uint8_t hit_commentary_flag;
+
+uint32_t player_has_name_clip(uint16_t) { return 0; }  // the name list comes with the commentary
+
 void ComputeLLCommentaryTables() {}

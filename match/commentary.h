@@ -21,6 +21,13 @@ extern CommentaryClipRing commentary_clip_ring;
 // Hands the clips of the ring to the speech player.
 void play_commentary_clips();
 
+// Set by the commentary step while a batted ball is new (the batting side had
+// the ball last), cleared once the pitcher has it with the batter on the field.
+extern uint8_t hit_commentary_flag;
+
+// 1 when the announcer can say the player's name.
+uint32_t player_has_name_clip(uint16_t player);
+
 // The announcer's lines at a batter's walk-up, between innings, after the
 // game and on the base running; the crowd's ambience step.
 void announce_batter();

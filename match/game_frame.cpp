@@ -10,6 +10,7 @@
 #include "onfield/camera.h"
 
 PhysicsStep physics_step = {1, 0, 1, 0};
+uint32_t match_ticks;
 
 void reset_sim_steps() { physics_step = {1, 0, 1, 0}; }
 

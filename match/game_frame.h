@@ -11,6 +11,9 @@ struct PhysicsStep {
 };
 extern PhysicsStep physics_step;
 
+// Whole simulation ticks since the match started; the frame step adds its ticks.
+extern uint32_t match_ticks;
+
 // Both steps := 1.0.
 void reset_sim_steps();
 

@@ -34,3 +34,5 @@ int16_t scale_x(int16_t x) { return scale(x, Axis::Horizontal); }
 int16_t scale_y(int16_t y) { return scale(y, Axis::Vertical); }
 int16_t scale_w(int16_t w) { return scale(w, Axis::Horizontal); }
 int16_t scale_h(int16_t h) { return scale(h, Axis::Vertical); }
+
+void draw_overlay_box(int16_t, int16_t, Actor*, int16_t, int16_t) {}  // the panels come with the overlays

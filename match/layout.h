@@ -28,3 +28,7 @@ int16_t scale_h(int16_t h);
 
 // The layout values of the match's ScreenMode (2 without the hi-res option).
 void init_3d_game_resolution_dependant_globals();
+
+struct Actor;
+// Draws the boxed panel of an overlay actor (the pitch meter's).
+void draw_overlay_box(int16_t a, int16_t b, Actor* overlay, int16_t e, int16_t f);

@@ -1,4 +1,5 @@
-// Match set-up: the sides of the match.
+// Match set-up: the sides of the match, the current pitcher's stamina word and
+// pitches, and the catcher's sign.
 #pragma once
 #include <cstdint>
 
@@ -62,3 +63,15 @@ void setup_new_batter();
 // With one human batting, the computer's bullpen decision: 1 when it
 // brought in a new pitcher.
 uint32_t cpu_bullpen_check();
+
+// The current pitcher's stamina (10000 fresh): the fielding side's word in a
+// match, a spare word in the derby and the practices.
+extern uint16_t* stamina_pointer;
+// Points the stamina at the spare word and fills it with 10000.
+void reset_stamina_pointer();
+
+// The current pitcher's pitch types, 15 for none.
+constexpr uint8_t NO_PITCH = 15;
+extern uint8_t pitch_repertoire[4];
+// The repertoire slot 0..3 that the catcher's sign shows.
+extern uint8_t catcher_sign;

@@ -5,6 +5,10 @@
 #include "engine/platform/memory.h"
 #include "foundation/atom.h"
 #include "onfield/sequence.h"
+#include "onfield/catcher.h"
+#include "onfield/fielder.h"
+#include "onfield/pitcher.h"
+#include "onfield/side_change.h"
 #include "foundation/fatal.h"
 #include "foundation/sprites.h"
 #include "frontend/text.h"
@@ -54,15 +58,15 @@ Actor* help_overlay_slots[4];
 
 // The update routines come with the roles' own modules.
 const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
-    {&catcher_actor, nullptr},          // 1
-    {&pitcher_actor, nullptr},          // 2
-    {&infielder_actors[0], nullptr},    // 3 first base
-    {&infielder_actors[1], nullptr},    // 4 second base
-    {&infielder_actors[2], nullptr},    // 5 shortstop
-    {&infielder_actors[3], nullptr},    // 6 third base
-    {&outfielder_actors[0], nullptr},   // 7 right field
-    {&outfielder_actors[1], nullptr},   // 8 centre field
-    {&outfielder_actors[2], nullptr},   // 9 left field
+    {&catcher_actor, catcher_update},   // 1
+    {&pitcher_actor, pitcher_update},   // 2
+    {&infielder_actors[0], first_base_update},   // 3 first base
+    {&infielder_actors[1], second_base_update},  // 4 second base
+    {&infielder_actors[2], shortstop_update},    // 5 shortstop
+    {&infielder_actors[3], third_base_update},   // 6 third base
+    {&outfielder_actors[0], outfielder_update},   // 7 right field
+    {&outfielder_actors[1], center_field_update}, // 8 centre field
+    {&outfielder_actors[2], left_field_update},   // 9 left field
     {&ball_actor, nullptr},             // 10
     {&batter_actor, nullptr},           // 11
     {&ball_shadow_actor, nullptr},      // 12
@@ -78,9 +82,9 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&diamond_actor, nullptr},          // 22
     {&banner_slots[0], nullptr},        // 23
     {&batting_cursor_actor, nullptr},   // 24
-    {&pause_panel_actor, nullptr},      // 25
-    {&derby_status_actor, nullptr},     // 26
-    {&hidden_overlay_actor, nullptr},   // 27
+    {&pause_panel_actor, hidden_actor_update},        // 25
+    {&derby_status_actor, derby_status_update},       // 26
+    {&hidden_overlay_actor, hidden_overlay_update},   // 27
     {&marker_slots[0], nullptr},        // 28
     {&runner_slots[0], nullptr},        // 29
     {&pitching_help_actor, nullptr},    // 30
@@ -89,7 +93,7 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&umpire_actors[1], nullptr},       // 33 first
     {&umpire_actors[2], nullptr},       // 34 second
     {&umpire_actors[3], nullptr},       // 35 third
-    {&catcher_mitt_actor, nullptr},     // 36
+    {&catcher_mitt_actor, catcher_mitt_update},  // 36
     {&swing_gauge_actor, nullptr},      // 37
     {&help_overlay_slots[0], nullptr},  // 38
     {&ball_pointer_actor, nullptr},     // 39

@@ -7,6 +7,7 @@
 
 uint8_t pitch_crossed_plate;
 uint8_t ball_has_bounced;
+int32_t pitch_ticks;
 
 int32_t ball_speed(const Actor* actor, uint32_t with_vertical) {
     const ActorMotion& m = *actor->motion;

@@ -25,6 +25,8 @@ enum BallState : uint16_t {
 extern uint8_t pitch_crossed_plate;
 // 0 from a batted ball's launch until it first touches the ground.
 extern uint8_t ball_has_bounced;
+// Flight ticks left of the released pitch; the release sets it, the ball counts it down.
+extern int32_t pitch_ticks;
 
 // The truncated square root of vx² + vz² (+ vy² with the flag), of the integer parts.
 int32_t ball_speed(const Actor* actor, uint32_t with_vertical);

@@ -30,6 +30,18 @@ int runner_on_base(int16_t base_code, Actor** out) {
     return 0;
 }
 
+uint8_t base_occupancy;
+
+void note_base_occupancy() {
+    uint8_t bits = 0;
+    for (int base = 1; base <= 3; ++base) {
+        const int16_t code = static_cast<int16_t>(base * 2);
+        if (runner_on_base(code, nullptr) || runner_on_base(static_cast<int16_t>(code + 1), nullptr))
+            bits = static_cast<uint8_t>(bits | (1u << (base - 1)));
+    }
+    base_occupancy = bits;
+}
+
 int count_runners_on() {
     int n = 0;
     for (int16_t code = 2; code <= 7; ++code) {

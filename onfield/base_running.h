@@ -49,6 +49,11 @@ int play_on_runners_at_base(int base, Actor** r1, Actor** r2);
 // A change of base code: a stealing runner runs on, the code is stored, event 28 next frame.
 void set_runner_base_code(Actor* runner, uint8_t code);
 
+// The bases occupied before the pitch: bit 0 first, bit 1 second, bit 2 third
+// (a runner standing on the base or running from it).
+extern uint8_t base_occupancy;
+void note_base_occupancy();
+
 // The update routine of the runner actors (role 29).
 void runner_update(Actor* runner);
 // Towards the base after the one he last touched, at his run speed, with the action.

@@ -19,6 +19,7 @@
 #include "onfield/base_running.h"
 
 uint8_t batter_offered;
+uint8_t ball_batted;
 Actor* ball_holder;
 uint8_t ball_holder_role = NO_HOLDER_ROLE;
 

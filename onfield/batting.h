@@ -6,6 +6,7 @@
 struct Actor;
 
 extern uint8_t batter_offered;  // the batter offered at the current pitch (swing or bunt)
+extern uint8_t ball_batted;     // set at contact, cleared when the next pitch is prepared
 
 // The fielder now holding the ball, or null, and his role code (45 when none).
 constexpr uint8_t NO_HOLDER_ROLE = 45;

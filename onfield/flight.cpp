@@ -127,7 +127,9 @@ uint32_t predict_ball_flight(Actor* ball, FlightPoint* landing, FlightPoint* wal
             }
             seeking = found < CATCH_CANDIDATES;
         }
-        if (code == CONTACT_OVER_FAIR) flags |= ball_has_bounced ? FLIGHT_OVER_AFTER_BOUNCE : FLIGHT_OVER_ON_FLY;
+        // Only the step that leaves the park: beyond the wall every later step is code 1 too.
+        if (code == CONTACT_OVER_FAIR && !left_park)
+            flags |= ball_has_bounced ? FLIGHT_OVER_AFTER_BOUNCE : FLIGHT_OVER_ON_FLY;
         if (!wall_frozen) {
             wall = {c.x, WALL_HEIGHT_MARK, c.z};
             if (code >= CONTACT_OVER_FAIR && code <= CONTACT_WALL_FOUL) wall_frozen = true;

@@ -11,6 +11,9 @@
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "onfield/bases.h"
+#include "onfield/count.h"
+#include "onfield/movement.h"
 
 uint8_t fielder_alignment[2][2 * ALIGNED_FIELDERS];
 
@@ -143,4 +146,31 @@ void place_in_lineup_for_side(int team, int roster_slot, int entry, int keep, in
     roster_side = static_cast<uint8_t>(side);
     place_in_lineup(team, roster_slot, entry, keep);
     roster_side = saved;
+}
+
+// Until the actors' own version: the spot of each, the hold at first as the
+// base-running services describe it.
+void reset_fielders_to_positions() {
+    constexpr uint16_t GOING_HOME = 67, CROUCHED = 72, OFF_FIELD = 100;
+    constexpr int16_t CATCHER_SPOT = -72, HOLD_X = 1044, HOLD_Z = 36;
+    uint8_t lead = 0;
+    for (const Actor* r : runner_slots)
+        if (r && r->motion->action != OFF_FIELD && r->motion->base_code > lead) lead = r->motion->base_code;
+    for (int role = 1; role <= 9; ++role) {
+        Actor* f = *actor_role(role)->global;
+        if (!f || role == ROLE_PITCHER) continue;
+        ActorMotion& m = *f->motion;
+        if (role == ROLE_CATCHER && m.x == CATCHER_SPOT && m.z == CATCHER_SPOT) {
+            m.action = CROUCHED;
+            continue;
+        }
+        int16_t x = m.x, z = m.z;
+        if (role == ROLE_FIRST_BASE && outs < 2 && lead >= 2 && lead < 4) {
+            x = HOLD_X;
+            z = HOLD_Z;
+        } else {
+            fielder_home_spot(f, &x, &z);
+        }
+        send_actor_to(run_speed_of(f), f, x, z, GOING_HOME);
+    }
 }

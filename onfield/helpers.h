@@ -41,5 +41,10 @@ void batting_order_prev();
 // replaces it only when strictly nearer). The code is 2 x the base number, 0 for home.
 int nearest_base(int16_t x, int16_t z, uint8_t* base_code);
 
+// Every fielder but the pitcher walks back to his alignment spot (action 67):
+// the catcher already behind the plate only crouches, the first baseman holds
+// a runner on first.
+void reset_fielders_to_positions();
+
 // place_in_lineup with roster_side set to `side` for the call.
 void place_in_lineup_for_side(int team, int roster_slot, int entry, int keep, int side);

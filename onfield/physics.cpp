@@ -96,12 +96,6 @@ void pull_in(ActorMotion& m) {
 }
 
 // A copy of an actor whose motion pointer points at its own copy of the motion.
-struct ActorCopy {
-    Actor node;
-    ActorMotion motion;
-    explicit ActorCopy(const Actor* a) : node(*a), motion(*a->motion) { node.motion = &motion; }
-};
-
 }  // namespace
 
 void advance_axis(int16_t* p, uint16_t* p_frac, const int16_t* v, const uint16_t* v_frac) {

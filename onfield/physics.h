@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-struct Actor;
+#include "onfield/actors.h"
 
 struct PathPoint {
     int16_t x, y, z;
@@ -45,6 +45,14 @@ enum ContactCode : uint8_t {
     CONTACT_WALL_FAIR = 3,   // struck the wall in fair territory and rebounds
     CONTACT_WALL_FOUL = 4,   // struck a wall in foul territory
     CONTACT_LANDED = 5,      // the batted ball's first ground contact
+};
+
+// A copy of an actor's node and motion record, to be stepped ahead without
+// moving the actor (its other records are shared).
+struct ActorCopy {
+    Actor node;
+    ActorMotion motion;
+    explicit ActorCopy(const Actor* a) : node(*a), motion(*a->motion) { node.motion = &motion; }
 };
 
 // One frame of the actor's motion; its contact code.

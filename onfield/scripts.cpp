@@ -257,3 +257,15 @@ int can_reach_ball(const Actor* fielder) {
     ball_has_bounced = bounced;
     return reachable;
 }
+
+// Until the decision flow's versions: a fastball down the middle, no pick-offs,
+// steals or hit-and-runs.
+void run_pitcher_script(Actor*, Actor*, PitchChoice* out) {
+    *out = {1, 0, static_cast<int16_t>(strike_zone.centre), 0, 90};
+}
+
+int16_t run_pickoff_script() { return 127; }
+
+void run_steals_script() {}
+
+void run_hitnrun_script() {}

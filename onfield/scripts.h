@@ -123,6 +123,20 @@ int run_trdoffr_script();
 // Runs the commentary script of the event (15..30) into the clip ring; 1 on success.
 int run_commentary_script(uint8_t event, CommentaryClipRing* ring);
 
+// The pitch the pitcher script chose: its type, the target at the plate and the
+// power in per cent.
+struct PitchChoice {
+    uint16_t type;
+    int16_t x, y, z;
+    int16_t power;
+};
+void run_pitcher_script(Actor* pitcher, Actor* batter, PitchChoice* out);
+// The pick-off script's answer: 2, 3 or 5 throw to first, second or third; 127 none.
+int16_t run_pickoff_script();
+// The batting side's steal and hit-and-run decisions.
+void run_steals_script();
+void run_hitnrun_script();
+
 // The ring comment_add_clip fills: the one given to the running commentary
 // script, else the match's.
 extern CommentaryClipRing* script_clip_ring;

@@ -1,12 +1,20 @@
 #include "onfield/side_change.h"
 
+#include "engine/platform/pads.h"
 #include "foundation/intmath.h"
 #include "foundation/options.h"
+#include "foundation/pc_input.h"
+#include "frontend/derby.h"
+#include "league/match_stats.h"
+#include "league/players.h"
 #include "match/match_queries.h"
+#include "match/match_setup.h"
+#include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/fielding.h"
 #include "onfield/flight.h"
@@ -14,6 +22,7 @@
 #include "onfield/interception.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
+#include "onfield/pitch.h"
 #include "onfield/sequence.h"
 #include "onfield/throws.h"
 
@@ -27,7 +36,40 @@ constexpr int SLOT_CATCHER = 0, SLOT_PITCHER = 1, SLOT_RIGHT_FIELD = 6, SLOT_LEF
 constexpr int16_t COME_IN = 480;
 constexpr int16_t HOLDER_LEAD = 5;  // ticks later when he already has the ball
 constexpr int BATTING_VIEW = 0;
+constexpr uint16_t OFF_FIELD = 100, LEAVING_FOR_DUGOUT = 37;
+constexpr uint16_t DERBY_PANEL_UP = 192, DERBY_NEXT_INNING = 191;
+constexpr GameEvent EV_END_OF_PLAY = 152;
+constexpr uint8_t RENDER_DERBY_PANEL = 6, RENDER_HIDDEN_HOLDER = 8;
+constexpr uint16_t NONE = 0xFFFF, FRESH = 10000;
+constexpr int POSITION_PITCHER = 1;
+
+bool is_fielder(uint16_t role) { return role >= 1 && role <= 9; }
+
+int team_of_side(int side) { return side ? game_options.team2 : game_options.team1; }
+
+bool pressed(const Pad* pad) { return pad && pad->pressed != 0; }
 }  // namespace
+
+uint32_t derby_over;
+
+void teams_leave_field() {
+    post_event_both(EV_LEAVE_FIELD);
+    for (Actor* a = actor_list.head; a;) {
+        Actor* next = a->next;
+        ActorMotion& m = *a->motion;
+        if ((m.role == ROLE_RUNNER || m.role == ROLE_BATTER) && m.action != OFF_FIELD) {
+            leave_field(a);
+        } else if (is_fielder(m.role)) {
+            m.action = LEAVING_FOR_DUGOUT;
+            int16_t x, z;
+            dugout_x_pair_a(&x, &z);
+            move_actor_to(WALK_SPEED, a, x, 0, z);
+            pose_for_run(a, 0);
+        }
+        if (a->update) a->update(a);
+        a = next;
+    }
+}
 
 void leave_field(Actor* actor) {
     int16_t x, z;
@@ -120,3 +162,85 @@ int position_of_actor(const Actor* actor) {
         if (fielder_by_index(i) == actor) return i;
     return NO_FIELDER;
 }
+
+void change_pitcher(uint16_t new_pitcher) {
+    const int side = (batting_side & 1) ^ 1;
+    const int team = team_of_side(side);
+    const int16_t old = lineup_player_at_position(team, POSITION_PITCHER, side);
+    const uint16_t old_id = old < 0 ? NONE : static_cast<uint16_t>(old & PLAYER_ID_MASK);
+    const int16_t entry = lineup_slot_of_position(team, POSITION_PITCHER, side);
+    const int slot = find_roster_slot(team, new_pitcher, side);
+    uint16_t runs[2];
+    get_runs_both_teams(&runs[0], &runs[1]);
+    const int keep = program_state == PS_FRONT_END && game_mode != GM_SIMULATED ? 0 : 1;
+    place_in_lineup_for_side(team, slot, entry, keep, side);
+    record_pitching_change(runs[side ^ 1], runs[side], 1, &team_game_records[side], new_pitcher, old_id, side);
+}
+
+void record_pitching_change(uint16_t a, uint16_t b, uint8_t flag, TeamGameRecord* fielding, uint16_t new_pitcher,
+                            uint16_t old_pitcher, int side) {
+    PitchingChangeBlock& c = fielding->change;
+    if (has_pitcher_profile(new_pitcher) && flag && strikes < balls && game_mode != GM_SIMULATED && batter_actor)
+        batter_actor->motion->unearned = 1;
+    if (c.w922 == NONE) {
+        c.b924 = inning >= 6 ? 1 : inning == 5 && visiting_side != 0 && flag ? 1 : 0;
+        c.b925 = 1;
+        c.b926 = a > b ? 1 : 0;
+        c.w928 = new_pitcher;
+        c.b930 = a > b ? 1 : 0;
+    }
+    c.b934 = inning;
+    const uint8_t ahead = b >= a ? 0 : 1;
+    c.b927 = c.b931 = c.b937 = ahead;
+    c.b932 = ahead ^ 1;
+    c.b935 = a + 4 < b ? 1 : 0;
+    if (flag) {
+        const int k = game_mode == GM_SIMULATED ? 0 : runners_on_count();
+        c.b936 = k + a + 2 > b ? 1 : 0;
+    } else {
+        c.b936 = 0;
+    }
+    if (has_pitcher_profile(old_pitcher) && find_roster_slot(team_of_side(side), old_pitcher, side) >= 0) {
+        if (PitchingLine* line = roster_slot_record(old_pitcher, side)) line->games = 1;
+        clear_team_counters(side);
+    }
+    c.b938 = inning;
+    if (has_pitcher_profile(new_pitcher)) {
+        const int16_t now = lineup_player_at_position(team_of_side(side), POSITION_PITCHER, side);
+        if (PitchingLine* line = now < 0 ? nullptr : roster_slot_record(static_cast<uint16_t>(now), side)) {
+            line->games = 1;
+            fielding->stamina = static_cast<uint16_t>(FRESH / (line->rest + 1));
+        }
+        if (is_starting_pitcher(old_pitcher)) mark_player_state_3(old_pitcher, side);
+    }
+}
+
+void mark_player_state_3(uint16_t player, int side) {
+    if (PitchingLine* line = roster_slot_record(player, side)) line->rest = 3;
+}
+
+void derby_status_update(Actor* panel) {
+    panel->render->render_kind = RENDER_DERBY_PANEL;
+    if (panel->motion->action != DERBY_PANEL_UP) {
+        hide_actor(panel);
+        return;
+    }
+    draw_derby_status(panel);
+    if (!any_pad_pressed()) return;
+    poll_controllers();  // the press is used up
+    if (derby_innings > derby_inning) {
+        post_event_now(EV_END_OF_PLAY);
+        panel->motion->action = DERBY_NEXT_INNING;
+    } else {
+        derby_over = 1;
+    }
+}
+
+void hidden_overlay_update(Actor* actor) {
+    actor->render->render_kind = RENDER_HIDDEN_HOLDER;
+    hide_actor(actor);
+}
+
+void hidden_actor_update(Actor* actor) { hide_actor(actor); }
+
+int any_pad_pressed() { return pressed(player_one_pad) || pressed(player_two_pad) ? 1 : 0; }

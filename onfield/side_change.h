@@ -1,10 +1,20 @@
 // Side change and fielder assignments: players leaving the field, each fielder
 // carrying out his assignment when the ball is put in play, the others' when
-// one of them takes it, and the mapping between a fielder and his slot.
+// one of them takes it, the mapping between a fielder and his slot, the
+// pitching change and its bookkeeping, and the small update routines of roles
+// 25 to 27.
 #pragma once
 #include <cstdint>
 
 struct Actor;
+struct TeamGameRecord;
+
+// Set by the derby status panel when the derby has no inning left.
+extern uint32_t derby_over;
+
+// Side change: the batter and the runners walk to their dugout, the fielders to
+// theirs, and every actor's update runs once more in the walk.
+void teams_leave_field();
 
 // A batter or runner walks to the batting side's dugout.
 void leave_field(Actor* actor);
@@ -20,3 +30,19 @@ void reassign_fielders(Actor* fielder);
 Actor* relay_fielder();
 // The fielder slot 0..8 of a fielder actor; 19 for any other actor and for null.
 int position_of_actor(const Actor* actor);
+
+// The fielding side brings in a new pitcher.
+void change_pitcher(uint16_t new_pitcher);
+// The pitching-change bookkeeping of the fielding side's record (bytes 912-938):
+// a is the batting side's runs, b the fielding side's.
+void record_pitching_change(uint16_t a, uint16_t b, uint8_t flag, TeamGameRecord* fielding, uint16_t new_pitcher,
+                            uint16_t old_pitcher, int side);
+// The player's game pitching line needs three games' rest.
+void mark_player_state_3(uint16_t player, int side);
+
+// Update routines of role 26 (the derby status panel), 27 and 25.
+void derby_status_update(Actor* panel);
+void hidden_overlay_update(Actor* actor);
+void hidden_actor_update(Actor* actor);
+// 1 when player one's or player two's pad has a new press this frame.
+int any_pad_pressed();

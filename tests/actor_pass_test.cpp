@@ -141,11 +141,12 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     Frame();
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
-    ExpectTrace(0xfb7ee6b2a61c7626ull);
+    ExpectTrace(0x4ad0859d2e84b500ull);
     ExpectNoDraws();
 }
 
 TEST_F(ActorPass, PlayersWithoutTheirFrameStandFacingThePlay) {
+    StillFielders();  // the pass's own fall-back, not the fielder's machine
     Actor* f = Fielder(5);
     f->render->sprite_set = 30;
     f->render->frame = 250;  // not among dflda's frames

@@ -4,7 +4,12 @@
 // four slots, and the runners' and throws' times.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/options.h"
+#include "league/players.h"
+#include "league/roster_file.h"
+#include "league/season_record.h"
 #include "onfield/anim.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
@@ -13,7 +18,9 @@
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "onfield/walls.h"
 #include "tests/support/field_rig.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -353,6 +360,53 @@ TEST_F(Bases, RunnerTimesToABase) {
     EXPECT_EQ(t, 100 / 10);
     rb.slot[0] = PlaceRunner(0, 0);
     EXPECT_EQ(runner_choice(&rb, 1, &t), 2) << "forced on";
+}
+
+// The default game data: every club's nine fielders are players whose speed and
+// arm classes the rating tables index, the league uses every class and both
+// throwing hands, and every alignment spot lies inside every park's fence.
+TEST_F(Bases, TheDefaultClubsAndParksHoldWhatTheFieldersNeed) {
+    bool speeds[4] = {}, arms[4] = {}, hands[2] = {};
+    for (int team = 0; team < 28; ++team) {
+        SCOPED_TRACE(team);
+        const TeamLineup* l = store_lineup(team, 0);
+        for (int k = 0; k < 9; ++k) {
+            const uint16_t id = l->id[k];
+            ASSERT_TRUE(is_player_id(id)) << "entry " << k;
+            const PlayerRecord& p = player_of(id);
+            EXPECT_EQ(p.bytes[PB_FLAGS] & PF_SPEED_MASK, player_speed_class(id));
+            speeds[player_speed_class(id)] = true;
+            arms[player_arm_class(id)] = true;
+            hands[p.bytes[PB_POSITION] >> 7] = true;
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_TRUE(speeds[c]) << "speed class " << c;
+        EXPECT_TRUE(arms[c]) << "arm class " << c;
+    }
+    EXPECT_TRUE(hands[0] && hands[1]);
+
+    namespace fs = std::filesystem;
+    fs::create_directories(root_ + "BND");
+    for (const auto& e : fs::directory_iterator(testenv::BinaryDir() + "/game/BND"))
+        fs::copy_file(e.path(), root_ + "BND/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+    for (int park = 0; park < 28; ++park) {
+        SCOPED_TRACE(park);
+        reset_ballpark_walls();
+        load_ballpark_walls(static_cast<int8_t>(park));
+        ASSERT_TRUE(beyond_wall(6000, 6000)) << "the park's own fence is loaded";
+        for (uint8_t depth = 0; depth <= 4; ++depth)
+            for (uint8_t shift = 0; shift <= 3; ++shift)
+                for (uint8_t pos = 0; pos < ALIGNED_FIELDERS; ++pos) {
+                    for (uint8_t* a : fielder_alignment) {
+                        a[pos] = depth;
+                        a[ALIGNED_FIELDERS + pos] = shift;
+                    }
+                    int16_t x = 0, z = 0;
+                    fielder_alignment_spot(pos, &x, &z);
+                    EXPECT_FALSE(beyond_wall(x, z)) << "position " << int(pos) << " at " << x << ", " << z;
+                }
+    }
 }
 
 }  // namespace

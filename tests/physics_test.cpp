@@ -318,6 +318,10 @@ constexpr Schedule SCHEDULES[] = {{"1.0", STEP_1}, {"2.5", STEP_2_5}, {"7.0", ST
 
 class Flights : public Physics {
 protected:
+    void SetUp() override {
+        Physics::SetUp();
+        StillFielders();  // the ball's flight alone: nobody fields it
+    }
     // Where playback leaves the ball at the last point: on it, or bounced to the
     // ground's height when the point lies below it.
     static void ExpectEndsAt(PathPoint end, PathPoint last) {
@@ -370,7 +374,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0xbd2f769d640d9583ull);
+    ExpectTrace(0x415b88641ef861dbull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -381,7 +385,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0x53f7bf20dd4995f2ull);
+    ExpectTrace(0xc0f327cf3b3c2602ull);
     ExpectNoDraws();
 }
 
@@ -395,13 +399,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xb1dec18cba89d16ull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xddd47e92c881a6ebull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x9eff0d0aebd445ecull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xfd483fa56a08de4ull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc763c17c259b1e27ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xb52b653c90b0562bull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x2461f680adedac53ull},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xb5395f0703635abeull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xefde019cb7738e73ull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0xd84c159558074e84ull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x5530119c28dde64cull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0x40d36a04525a4ddfull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xa948ab9c9713d8f3ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x933859331726844bull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
@@ -412,6 +416,7 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         s.wind = c.wind;
         Configure(s);
         CreateMatchActors();
+        StillFielders();
         wind_drift = {1, 0, -1, 64};
         LaunchBattedBall(c.vx, c.vy, c.vz);
         const ActorMotion launch = Ball();

@@ -17,6 +17,7 @@
 #include "foundation/rle.h"
 #include "foundation/sprites.h"
 #include "tests/support/io_env.h"
+#include "tests/support/pose_table.h"
 #include "tests/support/test_env.h"
 #include "tools/sprgen/figures.h"
 #include "tools/sprgen/palette.h"
@@ -80,14 +81,6 @@ protected:
     std::string game_;
     std::vector<uint8_t> scratch_;
 };
-
-sprgen::PoseTable PoseTable() {
-    const std::vector<uint8_t> text = ioenv::ReadFile(testenv::SourceDir() + "/data/sprites/poses.txt");
-    sprgen::PoseTable table;
-    std::string error;
-    EXPECT_TRUE(sprgen::parse_pose_table(std::string(text.begin(), text.end()), table, error)) << error;
-    return table;
-}
 
 // A figure's raster: its shadow (colour 1) lies in the bottom rows; a figure
 // wholly inside the frame stands on it (a wide pose may run out at a side,
@@ -172,7 +165,7 @@ TEST_F(SpriteData, FontsHaveTheirGlyphsAboutTheBaseline) {
 // loader and decoded as an actor's: a figure on its shadow at the generator's
 // frame number; some of them pixel for pixel as drawn, also on the sheet.
 TEST_F(SpriteData, PlayerFramesAreTheGeneratorsFigures) {
-    const sprgen::PoseTable table = PoseTable();
+    const sprgen::PoseTable table = testenv::DefaultPoseTable();
     for (const bool full : {true, false}) {
         Headers(full);
         for (const int16_t* list : {frout_list, flrin_list, lpita_list, lbata_list, dbtaa_list, pitcher_list}) {

@@ -19,6 +19,7 @@
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "frontend/derby.h"
 #include "onfield/actor_pass.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
@@ -34,6 +35,7 @@
 #include "onfield/pitch.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
+#include "onfield/side_change.h"
 #include "onfield/umpires.h"
 #include "onfield/walls.h"
 #include "sysapi/mixer.h"
@@ -81,6 +83,15 @@ void ResetPlay() {
     std::memset(catch_candidates, 0, sizeof catch_candidates);
     predicted_landing = {};
     released_pitch = {};
+    pitch_request = {PITCH_NONE_CHOSEN, 0, 0, 0};
+    pitch_ticks = 0;
+    match_ticks = 0;
+    pitch_count = 0;
+    derby_over = 0;
+    derby_inning = 0;
+    derby_innings = 1;
+    catcher_sign = 0;
+    reset_stamina_pointer();
     set_ball_holder(nullptr);
     last_banner = {};
     banner_calls = 0;
@@ -214,6 +225,11 @@ void FieldRig::UseWalls(const std::vector<bndw::Point>& points) {
     load_ballpark_walls(settings_.park);
 }
 
+void FieldRig::StillFielders() {
+    for (int role = 1; role <= 9; ++role)
+        if (Actor* f = Fielder(role)) f->update = nullptr;
+}
+
 void FieldRig::CreateMatchActors() {
     destroy_actors();
     // The sides' line-ups and rosters, from the season's tables, into the match records.
@@ -229,36 +245,40 @@ void FieldRig::CreateMatchActors() {
         alloc_pitching_lines(team_game_records[side].pitching, &team_game_records[side].stamina, TeamOf(side), nullptr,
                              side);
 
+    // Roles without a routine of their own here take the role table's.
+    auto upd = [](int role) { return actor_role(role)->update; };
     for (Actor*& r : runner_slots) r = add_actor(ROLE_RUNNER, 100, runner_update);
-    for (uint16_t a = 121; a <= 125; ++a) marker_slots[a - 121] = add_actor(ROLE_RUNNER_MARKER, a, nullptr);
-    derby_status_actor = add_actor(ROLE_DERBY_STATUS, 100, nullptr);
-    pause_panel_actor = add_actor(ROLE_PAUSE_PANEL, 100, nullptr);
-    hidden_overlay_actor = add_actor(27, 100, nullptr);
-    batter_card_actor = add_actor(ROLE_BATTER_CARD, 100, nullptr);
-    score_panel_actor = add_actor(41, 82, nullptr);
-    due_up_actor = add_actor(42, 100, nullptr);
-    wind_panel_actor = add_actor(43, 82, nullptr);
-    distance_panel_actor = add_actor(44, 82, nullptr);
-    batting_cursor_actor = add_actor(24, 100, nullptr);
-    swing_gauge_actor = add_actor(37, 100, nullptr);
-    for (uint16_t a = 194; a <= 197; ++a) help_overlay_slots[a - 194] = add_actor(ROLE_HELP_OVERLAY, a, nullptr);
-    line_score_actor = add_actor(ROLE_LINE_SCORE, 100, nullptr);
-    pitcher_actor = add_actor(ROLE_PITCHER, 82, nullptr);
-    pitch_cursor_actor = add_actor(15, 0, nullptr);
-    pitch_meter_actor = add_actor(16, 82, nullptr);
-    signals_actor = add_actor(31, 82, nullptr);
-    pitcher_box_actor = add_actor(ROLE_PITCHER_BOX, 82, nullptr);
-    count_box_actor = add_actor(19, 100, nullptr);
-    face_actor = add_actor(20, 100, nullptr);
-    diamond_actor = add_actor(22, 82, nullptr);
-    radar_gun_actor = add_actor(21, 100, nullptr);
-    for (Actor*& b : banner_slots) b = add_actor(ROLE_BANNER, 100, nullptr);
-    for (int role : {7, 8, 9, 5, 1}) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, nullptr);
-    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, nullptr);
-    for (int role : {3, 4, 6}) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, nullptr);
-    fielder_marker_actor = add_actor(ROLE_FIELDER_MARKER, 82, nullptr);
+    for (uint16_t a = 121; a <= 125; ++a)
+        marker_slots[a - 121] = add_actor(ROLE_RUNNER_MARKER, a, upd(ROLE_RUNNER_MARKER));
+    derby_status_actor = add_actor(ROLE_DERBY_STATUS, 100, upd(ROLE_DERBY_STATUS));
+    pause_panel_actor = add_actor(ROLE_PAUSE_PANEL, 100, upd(ROLE_PAUSE_PANEL));
+    hidden_overlay_actor = add_actor(27, 100, upd(27));
+    batter_card_actor = add_actor(ROLE_BATTER_CARD, 100, upd(ROLE_BATTER_CARD));
+    score_panel_actor = add_actor(41, 82, upd(41));
+    due_up_actor = add_actor(42, 100, upd(42));
+    wind_panel_actor = add_actor(43, 82, upd(43));
+    distance_panel_actor = add_actor(44, 82, upd(44));
+    batting_cursor_actor = add_actor(24, 100, upd(24));
+    swing_gauge_actor = add_actor(37, 100, upd(37));
+    for (uint16_t a = 194; a <= 197; ++a)
+        help_overlay_slots[a - 194] = add_actor(ROLE_HELP_OVERLAY, a, upd(ROLE_HELP_OVERLAY));
+    line_score_actor = add_actor(ROLE_LINE_SCORE, 100, upd(ROLE_LINE_SCORE));
+    pitcher_actor = add_actor(ROLE_PITCHER, 82, upd(ROLE_PITCHER));
+    pitch_cursor_actor = add_actor(15, 0, upd(15));
+    pitch_meter_actor = add_actor(16, 82, upd(16));
+    signals_actor = add_actor(31, 82, upd(31));
+    pitcher_box_actor = add_actor(ROLE_PITCHER_BOX, 82, upd(ROLE_PITCHER_BOX));
+    count_box_actor = add_actor(19, 100, upd(19));
+    face_actor = add_actor(20, 100, upd(20));
+    diamond_actor = add_actor(22, 82, upd(22));
+    radar_gun_actor = add_actor(21, 100, upd(21));
+    for (Actor*& b : banner_slots) b = add_actor(ROLE_BANNER, 100, upd(ROLE_BANNER));
+    for (int role : {7, 8, 9, 5, 1}) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, upd(role));
+    catcher_mitt_actor = add_actor(ROLE_CATCHER_MITT, 82, upd(ROLE_CATCHER_MITT));
+    for (int role : {3, 4, 6}) *actor_role(role)->global = add_actor(static_cast<uint16_t>(role), 82, upd(role));
+    fielder_marker_actor = add_actor(ROLE_FIELDER_MARKER, 82, upd(ROLE_FIELDER_MARKER));
     for (int u = 0; u < 4; ++u) umpire_actors[u] = add_actor(static_cast<uint16_t>(ROLE_UMPIRE_HOME + u), 82, umpire_update);
-    ball_pointer_actor = add_actor(ROLE_BALL_POINTER, 201, nullptr);
+    ball_pointer_actor = add_actor(ROLE_BALL_POINTER, 201, upd(ROLE_BALL_POINTER));
     batter_actor = add_actor(ROLE_BATTER, 100, batter_update);
     ball_actor = add_actor(ROLE_BALL, 14, ball_update);
     ball_shadow_actor = add_actor(ROLE_BALL_SHADOW, 82, ball_shadow_update);
@@ -281,6 +301,8 @@ void FieldRig::CreateMatchActors() {
         get_role_home_spot(umpire_actors[u], &x, &z);
         set_actor_position(umpire_actors[u], x, 0, z);
     }
+    stamina_pointer = &team_game_records[fielding].stamina;
+    if (is_derby_or_practice()) reset_stamina_pointer();
     batter_actor->motion->player_id = current_batter_id();
     set_batter_side();
     int16_t bx, bz;
@@ -345,6 +367,11 @@ FieldRig::RecordedFlight FieldRig::RecordToRest(int limit) {
     return out;
 }
 
+void FieldRig::View(int preset) {
+    const CameraView& v = camera_presets[preset];
+    camera_set(v.x, v.y, v.z, v.pitch, 0, v.yaw, 0, v.roll, 0, v.fov, 0);
+}
+
 void FieldRig::SetPad(Pad& pad, uint32_t held, uint32_t pressed) {
     pad.previous = pad.current;
     pad.current = held;
@@ -356,6 +383,7 @@ void FieldRig::Frame(Step step) {
     swap_event_lists();
     physics_step = {step.ticks, step.fraction, last_step_.ticks, last_step_.fraction};
     last_step_ = step;
+    match_ticks += static_cast<uint32_t>(frame_ticks());
     update_actors();
     ++frames_;
     Trace();

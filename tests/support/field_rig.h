@@ -56,6 +56,8 @@ protected:
     // fielding side's line-up at the positions, the current batter, empty runners.
     void CreateMatchActors();
     Actor* Fielder(int role) const;
+    // The nine fielders' role entries are not run: the ball and the runners alone.
+    void StillFielders();
     Actor* Runner(int slot) const { return runner_slots[slot]; }
     // Puts runner slot k on the field standing on a base (1..3), with a player.
     Actor* PlaceRunner(int slot, int base);
@@ -76,6 +78,9 @@ protected:
     // Frames at the step until `done` holds (checked after each) or `limit` frames.
     int RunUntil(const std::function<bool()>& done, Step step = STEP_1, int limit = 2000);
     void RunFrames(int n, Step step = STEP_1);
+
+    // The drawn camera set at once to the preset's view.
+    static void View(int preset);
 
     // The pads' words as the poll would leave them: held and newly pressed bits.
     void SetPad(Pad& pad, uint32_t held, uint32_t pressed = 0);

@@ -16,6 +16,10 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 double rad(double deg) { return deg * PI / 180.0; }
 
+// The frame's height in skeleton units: the standing figure (cap at 0.94)
+// with a little room above it for raised hands.
+constexpr double FIGURE_HEIGHT = 1.02;
+
 KeyPose lerp(const KeyPose& a, const KeyPose& b, double t) {
     auto m = [t](double x, double y) { return x + (y - x) * t; };
     KeyPose k;
@@ -30,6 +34,7 @@ KeyPose lerp(const KeyPose& a, const KeyPose& b, double t) {
     k.r_shin = m(a.r_shin, b.r_shin);
     k.prop = a.prop;
     k.prop_angle = m(a.prop_angle, b.prop_angle);
+    k.prop_turn = m(a.prop_turn, b.prop_turn);
     return k;
 }
 
@@ -41,7 +46,11 @@ bool parse_key(std::istringstream& in, KeyPose& k) {
     if (in >> prop) {
         const size_t colon = prop.find(':');
         k.prop = prop.substr(0, colon);
-        if (colon != std::string::npos) k.prop_angle = std::stod(prop.substr(colon + 1));
+        if (colon != std::string::npos) {
+            const size_t turn = prop.find(':', colon + 1);
+            k.prop_angle = std::stod(prop.substr(colon + 1));
+            if (turn != std::string::npos) k.prop_turn = std::stod(prop.substr(turn + 1));
+        }
     }
     return true;
 }
@@ -218,12 +227,25 @@ struct View {
 };
 
 struct Span {
-    double left, right;  // columns the head covers
+    double left, right, top;  // columns and top row the head covers
+    int body_left, body_right;  // columns the figure covers, the bat aside
 };
 
-// Draws the figure w x h pixels large (its scale set by w and h) with the
-// ground below its hips at column x0 of the canvas; the head's columns.
-Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int w, int h, double x0) {
+// The columns of colours above the shadow's, -1 when there are none.
+void figure_columns(const Canvas& c, int& left, int& right) {
+    left = c.w, right = -1;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (c.at(x, y) > KIT_SHADOW) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+}
+
+// Draws the figure for a frame h pixels tall (its scale set by h alone) with
+// the ground below its hips at column x0 and 2.5 rows above the canvas's
+// bottom; where the head and body lie.
+Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int h, double x0) {
     Figure fig = build(k, umpire);
     View v;
     v.sin_f = std::sin(rad(facing_deg));
@@ -239,12 +261,12 @@ Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
     fig.head.u -= low;
     fig.l_hand.u -= low;
     fig.r_hand.u -= low;
-    v.scale = (h - 3) / (fig.head.u + fig.head_r + 0.02);
-    v.scale = std::min(v.scale, (w - 2) / 0.55);
+    // One scale for every pose: the standing figure fills the frame's height.
+    v.scale = (h - 3) / FIGURE_HEIGHT;
     v.x0 = x0;
-    v.y0 = h - 2.5;
-    // Shadow at the feet.
-    c.ellipse(v.x0, h - 2.5, std::max(2.0, w * 0.3), std::max(1.0, h * 0.025), KIT_SHADOW);
+    v.y0 = c.h - 2.5;
+    // Shadow at the feet, wider than the feet and shins on the ground.
+    c.ellipse(v.x0, v.y0, std::max(2.0, v.scale * 0.22), std::max(1.0, v.scale * 0.03), KIT_SHADOW);
     // Far parts first; the far side is a little darker.
     for (Part& p : fig.parts) p.far = v.depth(p.a) + v.depth(p.b) > 0.01;
     std::stable_sort(fig.parts.begin(), fig.parts.end(), [&v](const Part& a, const Part& b) {
@@ -261,7 +283,7 @@ Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
     Span head{};
     auto draw_head = [&] {
         const double hx = v.sx(fig.head), hy = v.sy(fig.head), r = std::max(1.5, fig.head_r * v.scale);
-        head = {hx - r - outline, hx + r + outline};
+        head.left = hx - r - outline, head.right = hx + r + outline, head.top = hy - r - outline;
         c.disc(hx, hy, r + outline * 0.7, KIT_OUTLINE);
         c.disc(hx, hy, r, kit_colour(KIT_SKIN, 11));
         if (!umpire) {
@@ -290,6 +312,7 @@ Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
         draw_part(p);
     }
     if (!head_drawn) draw_head();
+    figure_columns(c, head.body_left, head.body_right);
     // Props in the hands.
     const double r = std::max(1.0, v.scale * 0.035);
     if (k.prop == "glove") {
@@ -299,7 +322,9 @@ Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
         c.disc(v.sx(fig.r_hand), v.sy(fig.r_hand), r, kit_colour(KIT_WHITE, 15));
     } else if (k.prop == "bat") {
         const P3 grip{(fig.l_hand.f + fig.r_hand.f) / 2, (fig.l_hand.u + fig.r_hand.u) / 2, (fig.l_hand.s + fig.r_hand.s) / 2};
-        const P3 tip{grip.f - 0.33 * std::sin(rad(k.prop_angle)), grip.u + 0.33 * std::cos(rad(k.prop_angle)), grip.s};
+        const double across = 0.33 * std::sin(rad(k.prop_angle));  // the bat's length off the vertical
+        const P3 tip{grip.f - across * std::cos(rad(k.prop_turn)), grip.u + 0.33 * std::cos(rad(k.prop_angle)),
+                     grip.s - across * std::sin(rad(k.prop_turn))};
         c.capsule(v.sx(grip), v.sy(grip), v.sx(tip), v.sy(tip), std::max(1.5, v.scale * 0.04) + outline, KIT_OUTLINE);
         c.capsule(v.sx(grip), v.sy(grip), v.sx(tip), v.sy(tip), std::max(1.0, v.scale * 0.04), kit_colour(KIT_BAT, 11));
     }
@@ -308,19 +333,16 @@ Span draw_frame(Canvas& c, const KeyPose& k, bool umpire, double facing_deg, int
 
 }  // namespace
 
-sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h) {
-    // Drawn on a canvas three frames wide, the ground below the hips in the
-    // middle frame's centre; the frame is the window that centres the figure,
-    // kept where it shows the whole head, and the hot spot moves with it.
-    Canvas wide(3 * w, h);
-    const Span head = draw_frame(wide, pose, umpire, facing, w, h, w + w / 2.0);
-    int left = 3 * w, right = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 3 * w; ++x)
-            if (wide.at(x, y) > KIT_SHADOW) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h, FigureFit* fit) {
+    // Drawn on a canvas three frames wide and half a frame taller, the ground
+    // below the hips in the middle frame's centre; the frame is the window
+    // that centres the body, kept where it shows the whole head, and the hot
+    // spot moves with it.
+    const int above = h / 2;
+    Canvas wide(3 * w, h + above);
+    const Span head = draw_frame(wide, pose, umpire, facing, h, w + w / 2.0);
+    // A bat may run out of the frame: the window centres the body.
+    const int left = head.body_left, right = head.body_right;
     int shift = 0;  // columns the figure moves right in the frame
     if (right >= left) shift = int(std::lround((w - 1) / 2.0 - (left + right) / 2.0)) + w;
     // The head's columns, left - shift + w .. right - shift + w, inside 0 .. w - 1.
@@ -329,7 +351,17 @@ sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, 
     shift = std::clamp(shift, -(w / 2), w - 1 - w / 2);  // the hot spot stays in the frame
     Canvas c(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.put(x, y, wide.at(x + w - shift, y));
+        for (int x = 0; x < w; ++x) c.put(x, y, wide.at(x + w - shift, y + above));
+    if (fit) {
+        *fit = {};
+        for (int y = 0; y < wide.h; ++y)
+            for (int x = 0; x < wide.w; ++x)
+                if (wide.at(x, y) > KIT_SHADOW) {
+                    ++fit->pixels;
+                    if (y < above || x < w - shift || x >= 2 * w - shift) ++fit->lost;
+                }
+        fit->head_inside = head_l + shift >= 0 && head_r + shift <= w - 1 && head.top >= above;
+    }
     return sprw::MakeFrame(w, h, w / 2 + shift, h - 3, std::move(c.px));
 }
 

@@ -18,6 +18,7 @@ struct KeyPose {
     double l_thigh = 0, l_shin = 0, r_thigh = 0, r_shin = 0;
     std::string prop;      // "", "bat", "glove", "ball", "mask"
     double prop_angle = 0;  // the bat's angle from straight up (positive: backward)
+    double prop_turn = 0;   // the bat turned out of that plane (positive: towards the figure's left)
 };
 
 // A block of a set: views x frames_per_group frames from its first frame,
@@ -48,9 +49,18 @@ struct PoseTable {
 // pose of every block must be given exactly once.
 bool parse_pose_table(const std::string& text, PoseTable& table, std::string& error);
 
+// How a figure fits its frame: its pixels (the shadow aside), those that
+// fall outside the frame (at a side or above it), and whether the whole head
+// is inside.
+struct FigureFit {
+    int pixels = 0, lost = 0;
+    bool head_inside = false;
+};
+
 // One frame: the key pose seen from `facing` degrees, w x h pixels, the
-// shadow (colour 1) at the feet and the hot spot there.
-sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h);
+// shadow (colour 1) at the feet and the hot spot there. Every pose is drawn
+// at one scale, the standing figure filling the frame's height.
+sprw::Frame draw_figure(const KeyPose& pose, bool umpire, double facing, int w, int h, FigureFit* fit = nullptr);
 
 // Draws every frame of the set at w x h pixels: frame first + g x frames per
 // group + i of a block is its key pose i seen from facing + 45 x g.

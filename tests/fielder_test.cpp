@@ -1,0 +1,545 @@
+// The fielders' state machine and whole plays through the actors: the pitch and
+// its return, a ground ball thrown to first, a caught fly, the hold that ends a
+// play, the bobble's wait and the leap's catch loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "foundation/options.h"
+#include "league/match_stats.h"
+#include "match/match_setup.h"
+#include "onfield/ball.h"
+#include "onfield/bases.h"
+#include "onfield/batting.h"
+#include "onfield/camera.h"
+#include "onfield/catcher.h"
+#include "onfield/count.h"
+#include "onfield/events.h"
+#include "onfield/fielder.h"
+#include "onfield/fielding.h"
+#include "onfield/physics.h"
+#include "onfield/pitch.h"
+#include "onfield/pitcher.h"
+#include "onfield/play_flow.h"
+#include "match/game_frame.h"
+#include "onfield/random.h"
+#include "onfield/side_change.h"
+#include "tests/support/field_rig.h"
+
+namespace {
+
+using fieldrig::Settings;
+
+class Plays : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();
+        CreateMatchActors();
+        View(0);
+        play_state = 23;
+    }
+    // Frames with the batter ready each frame (the batter's own update posts it).
+    // A new match of the mode and state, the view at the preset, a pitch allowed.
+    void Begin(uint8_t mode, uint8_t state, int preset) {
+        Settings s;
+        s.game_mode = mode;
+        s.program_state = state;
+        Configure(s);
+        CreateMatchActors();
+        View(preset);
+        play_state = 23;
+    }
+    uint64_t ComputerPitch(int* draws);
+    void GroundBallAtShortstop(uint16_t seed, double speed);
+    uint64_t GroundBallToShortstop();
+    uint64_t FlyToCentre();
+    int PitchFrames(const std::function<bool()>& done, int limit = 600) {
+        return RunUntil(
+            [&] {
+                post_event_next(89);
+                return done();
+            },
+            fieldrig::STEP_1, limit);
+    }
+};
+
+// One pitch by the computer, from the walk back to the mound through the
+// delivery, the catcher's call and return throw, to the pitcher back on the
+// mound; the trace's hash.
+uint64_t Plays::ComputerPitch(int* draws) {
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+    const uint16_t seed = rng_seed;
+    const ActorMotion& p = *pitcher_actor->motion;
+    EXPECT_LT(PitchFrames([&] { return p.action == 126; }), 200) << "the delivery starts";
+    EXPECT_TRUE(pitcher_actor->sequence->animation == 41 || pitcher_actor->sequence->animation == 42);
+    EXPECT_LT(PitchFrames([&] { return catcher_actor->motion->action == 53; }), 200) << "the catcher returns the ball";
+    EXPECT_EQ(strikes, 1) << "a fastball down the middle is a strike";
+    EXPECT_LT(PitchFrames([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }), 200)
+        << "the pitcher is back on the mound with the ball";
+    EXPECT_EQ(p.x, 513);
+    EXPECT_EQ(p.z, 513);
+    EXPECT_EQ(catcher_actor->motion->action, 72);
+    *draws = 0;
+    for (uint16_t r = seed; r != rng_seed && *draws < 100; r = lfsr16_step(r)) ++*draws;
+    return trace_hash();
+}
+
+TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
+    int draws = 0, again = 0;
+    const uint64_t first = ComputerPitch(&draws);
+    EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
+    EXPECT_EQ(draws, 1) << "only the wind-up's choice draws";
+    EXPECT_EQ(again, 1);
+    ExpectTrace(0x4c13427235033fa0ull);
+}
+
+// The fielders' machine one action at a time, on still actors.
+class Machine : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();
+        Settings s;
+        s.program_state = PS_HUMAN_FIELDS;  // the user fields: side 1, with player two's pad
+        Configure(s);
+        CreateMatchActors();
+        for (int role = 1; role <= 9; ++role) {
+            ActorMotion& m = *Fielder(role)->motion;
+            m.action = 131;
+            m.target_x = m.x;
+            m.target_z = m.z;
+        }
+        ball_actor->motion->action = BALL_HELD;
+    }
+};
+
+TEST_F(Machine, AHolderEndsThePlayAfterNinetyTicksUnlessADirectionIsHeld) {
+    Actor* ss = Fielder(5);
+    ActorMotion& m = *ss->motion;
+    m.action = 89;
+    give_ball_to(ss);
+    fielder_update(ss);
+    EXPECT_EQ(m.action, 140);
+    EXPECT_EQ(m.sub_state, 90);
+    int frames = 0;
+    for (; frames < 200 && !event_is_set(152); ++frames) {
+        swap_event_lists();
+        physics_step.ticks = 2;
+        fielder_update(ss);
+    }
+    EXPECT_EQ(frames, 45) << "90 ticks at two a frame";
+    // A held direction keeps him holding.
+    reset_event_lists();
+    m.action = 89;
+    SetPad(pad_two_, 1u << 26);  // the fielding side's pad: side 1 fields in the top half
+    for (int i = 0; i < 300; ++i) {
+        swap_event_lists();
+        fielder_update(ss);
+        ASSERT_FALSE(event_is_set(152)) << "frame " << i;
+    }
+    EXPECT_EQ(m.action, 89);
+}
+
+TEST_F(Machine, ABobbleWaitsMoreThanFourTicksBeforeTheChaseAgain) {
+    Actor* ss = Fielder(5);
+    ActorMotion& m = *ss->motion;
+    m.action = 184;
+    post_event_now(73);
+    fielder_update(ss);
+    EXPECT_EQ(m.action, 222);
+    reset_event_lists();
+    ball_actor->motion->action = BALL_BATTED;
+    struct Step {
+        int16_t ticks;
+        bool waiting;
+    };
+    for (const Step st : {Step{2, true}, Step{2, true}, Step{1, false}}) {
+        physics_step.ticks = st.ticks;
+        fielder_update(ss);
+        EXPECT_EQ(m.action == 222, st.waiting) << "sub-state " << m.sub_state;
+    }
+}
+
+TEST_F(Machine, TheLeapsCatchLoopReadsOnlyRecordedSegments) {
+    Actor* cf = Fielder(8);
+    ActorMotion& m = *cf->motion;
+    m.action = 170;
+    ball_actor->motion->action = BALL_BATTED;
+    ball_batted = 1;
+    struct Case {
+        uint32_t count;
+        int16_t tick;
+        int16_t ticks;
+        bool caught;
+    };
+    // The ball's path passes the fielder between points 4 and 5.
+    const Case cases[] = {
+        {0, 0, 7, false},   // nothing recorded: no point is read
+        {1, 0, 7, false},   // one point: no segment
+        {10, 0, 7, true},   // from the first segment, seven ticks at once
+        {10, 7, 7, false},  // already past him
+        {4, 0, 7, false},   // the path ends before it reaches him
+    };
+    for (const Case& c : cases) {
+        ball_path_count = c.count;
+        for (int t = 0; t < 10; ++t)
+            ball_path[t] = {static_cast<int16_t>(m.x - 450 + 100 * t), 100, m.z};
+        flight_tick = c.tick;
+        physics_step.ticks = c.ticks;
+        ball_actor->motion->action = BALL_BATTED;
+        m.action = 170;
+        post_event_now(129);
+        fielder_update(cf);
+        EXPECT_EQ(ball_actor->motion->action == BALL_HELD, c.caught) << c.count << " points from " << c.tick;
+        reset_event_lists();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Contact: a ground ball at the shortstop, who goes for it while the first
+// baseman covers first and everyone else holds.
+void Plays::GroundBallAtShortstop(uint16_t seed, double speed) {
+    Settings s;
+    s.seed = seed;
+    Configure(s);
+    CreateMatchActors();
+    View(0);
+    play_state = 23;
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    const ActorMotion& m = *Fielder(5)->motion;
+    const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k), 3, static_cast<int16_t>(m.z * k));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[4] = ASSIGN_GO_FOR_BALL;
+    fielder_assignment[2] = ASSIGN_COVER_FIRST;
+    fielders_react_to_contact();
+}
+
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
+// A ground ball hit at the shortstop with the computer fielding: he fields it
+// and throws to first, where the first baseman's catch forces the batter-runner
+// out; the play ends and every fielder and the ball go back.
+uint64_t Plays::GroundBallToShortstop() {
+    GroundBallAtShortstop(0x5A5A, 40);
+    Actor* ss = Fielder(5);
+    Actor* first = Fielder(3);
+    const ActorMotion& m = *ss->motion;
+    bool fielded = false, thrown = false, caught_at_first = false, ended = false;
+    RunUntil([&] {
+        fielded |= m.action == 138;
+        thrown |= m.action == 169;
+        caught_at_first |= first->motion->action == 138;
+        ended |= event_is_set(152) != 0;
+        return ended;
+    });
+    EXPECT_TRUE(fielded && thrown && caught_at_first);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(Runner(0)->motion->out, 1) << "forced out at first";
+    Frame();
+    EXPECT_EQ(ball_actor->motion->action, BALL_WITH_PITCHER);
+    EXPECT_EQ(ball_actor->motion->x, 513);
+    EXPECT_EQ(ss->motion->action, 67) << "back to his spot";
+    EXPECT_EQ(first->motion->action, 67);
+    return trace_hash();
+}
+
+TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
+    const uint64_t first = GroundBallToShortstop();
+    EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
+    ExpectTrace(0x40fe6555a3dfeba4ull);
+}
+
+}  // namespace
+
+namespace {
+// A fly ball to the centre fielder, caught before it lands: one out, the batter
+// walks off and the running batter-runner is flagged to go back.
+uint64_t Plays::FlyToCentre() {
+    Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+    const ActorMotion& p = *pitcher_actor->motion;
+    PitchFrames([&] { return p.action == 39; });
+    Actor* cf = Fielder(8);
+    const ActorMotion& m = *cf->motion;
+    const double k = 47 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
+    LaunchBattedBall(static_cast<int16_t>(m.x * k), 40, static_cast<int16_t>(m.z * k));
+    RecordToRest();
+    ball_batted = 1;
+    ball_owner_role = ROLE_BATTER;
+    play_phase = 3;
+    batter_to_runner();
+    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
+    fielders_react_to_contact();
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_HELD; }), 200);
+    EXPECT_EQ(ball_owner_role, 8) << "the centre fielder has it";
+    EXPECT_EQ(outs, 1) << "one out, not two";
+    EXPECT_EQ(play_record.caught_fly, 1);
+    EXPECT_EQ(batter_actor->motion->action, 66) << "the batter walks off";
+    EXPECT_EQ(Runner(0)->motion->must_return, 1);
+    EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_WITH_PITCHER; }), 200) << "the play ends";
+    return trace_hash();
+}
+
+TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
+    const uint64_t first = FlyToCentre();
+    EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
+    ExpectTrace(0x50721cb1a3e8976ull);
+}
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
+    struct Case {
+        uint32_t button;
+        uint16_t type;
+        uint8_t sign_animation;
+    };
+    const Case cases[] = {{1u << 26, 1, 39}, {1u << 25, 6, 40}};
+    for (const Case& c : cases) {
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
+        game_options.signals = 1;
+        const uint8_t repertoire[4] = {1, 6, 2, 9};
+        for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
+        catcher_sign = 0;
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300) << "his turn to choose";
+        Frame();
+        EXPECT_EQ(pitch_request.type, PITCH_NONE_CHOSEN) << "nothing chosen yet";
+        SetPad(pad_two_, c.button, c.button);  // the fielding side's pad
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action, 91);
+        EXPECT_EQ(pitch_request.type, c.type);
+        EXPECT_EQ(pitcher_actor->sequence->animation, c.sign_animation) << "the nod or the shake-off";
+        post_event_next(99);  // the target cursor is placed
+        Frame();
+        EXPECT_EQ(p.action, 97);
+        SetPad(pad_two_, 1u << 10, 1u << 10);
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action, 92);
+        post_event_next(100);  // the meter's delivery
+        Frame();
+        EXPECT_EQ(p.action, 126);
+        EXPECT_LT(RunUntil([] { return pitch_in_flight(); }), 200);
+        EXPECT_EQ(released_pitch.type, c.type);
+        ExpectNoDraws();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, TheUsersPickOffOnlyWhenAPitchMayStartInTheBattingOrPitchingView) {
+    struct Case {
+        int preset;
+        int16_t state;
+        bool throws;
+    };
+    const Case cases[] = {{1, 23, true}, {0, 23, true}, {1, 24, false}, {3, 23, false}};
+    for (const Case& c : cases) {
+        Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
+        PlaceRunner(1, 1);
+        View(c.preset);
+        play_state = c.state;
+        play_phase = 0;
+        play_record.kept15 = 0;
+        SetPad(pad_two_, 1u | 1u << 25, 1u << 25);  // button 0 held, right pressed: first base
+        Frame();
+        SetPad(pad_two_, 0);
+        EXPECT_EQ(p.action == 203, c.throws) << "preset " << c.preset << " state " << c.state;
+        if (!c.throws) continue;
+        EXPECT_EQ(play_phase, 2) << "the runner may go";
+        EXPECT_EQ(play_record.kept15, 1);
+        EXPECT_EQ(throw_target.x, 1080);
+        EXPECT_EQ(throw_target.z, 0);
+        EXPECT_EQ(pickoff_throw_running(), 1);
+        EXPECT_EQ(ball_owner_role, ROLE_PITCHER);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, AThirdStrikeShowsThePitchersStrikeoutAnimation) {
+    const ActorMotion& p = *pitcher_actor->motion;
+    ASSERT_LT(PitchFrames([&] { return p.action == 126; }), 200);
+    strikes = 2;
+    bool shown = false;
+    PitchFrames([&] {
+        shown |= p.action == 71 && pitcher_actor->sequence->animation == 36;
+        return shown;
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(play_record.strikeout, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, ABobbledGroundBallIsChasedAgainAfterTheWait) {
+    prefs_head.errors = 1;
+    // A seed whose first draw misplays a fast ground ball (97 safe in 100).
+    uint16_t seed = 1;
+    for (;; ++seed) {
+        rng_seed = seed;
+        if (rand16() % 100 > 97) break;
+    }
+    GroundBallAtShortstop(seed, 55);
+    play_record.kept70 = 0xFFFF;  // no misplay yet in this play
+    Actor* ss = Fielder(5);
+    const ActorMotion& m = *ss->motion;
+    ASSERT_LT(RunUntil([&] { return m.action == 184; }), 200) << "bobbled";
+    EXPECT_EQ(play_record.error_fielder, m.player_id);
+    const ActorMotion& b = *ball_actor->motion;
+    EXPECT_GE(b.vel_y, 5) << "knocked loose upwards";
+    int waited = 0;
+    RunUntil([&] { return m.action == 222; });
+    RunUntil([&] {
+        ++waited;
+        return m.action != 222;
+    });
+    EXPECT_EQ(waited, 5) << "more than 4 ticks";
+    EXPECT_TRUE(m.action == 51 || m.action == 138) << "after the ball again: " << m.action;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
+    Actor* cf = Fielder(8);
+    ActorMotion& m = *cf->motion;
+    LaunchBattedBall(30, 30, 30);
+    RecordToRest();
+    ball_batted = 1;
+    // Off: the pad steers him at once.
+    prefs_head.auto_fielding = 0;
+    auto_fielding_cancelled = 0;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139);
+    // On: the computer runs him to the ball until a direction is touched.
+    prefs_head.auto_fielding = 1;
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 224);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 224);
+    SetPad(pad_two_, 1u << 27);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(m.action, 139) << "touched";
+    EXPECT_EQ(auto_fielding_cancelled, 1);
+    user_takes_fielder(cf);
+    EXPECT_EQ(m.action, 139) << "cancelled for the rest of the half inning";
+    // The take-over button hands the fielding back once the script chose a fielder.
+    chosen_fielder_role = 7;
+    SetPad(pad_two_, 1u << 5);
+    swap_event_lists();
+    fielder_update(cf);
+    EXPECT_EQ(chosen_fielder_role, NO_FIELDER_ROLE);
+    SetPad(pad_two_, 0);
+}
+
+TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
+    Settings s;
+    s.game_mode = GM_FIELDING_PRACTICE;
+    s.program_state = PS_HUMAN_FIELDS;
+    Configure(s);
+    CreateMatchActors();
+    Actor* ss = Fielder(5);
+    prefs_head.auto_fielding = 1;
+    auto_fielding_cancelled = 0;
+    ball_actor->motion->action = BALL_BATTED;
+    user_takes_fielder(ss);
+    EXPECT_EQ(ss->motion->action, 139) << "no AUTO FIELDING in practice";
+    set_actor_position(ball_actor, 700, 10, 900);
+    field_ball(ss);
+    EXPECT_EQ(ss->motion->action, 139);
+    EXPECT_EQ(ball_actor->motion->x, 0);
+    EXPECT_EQ(ball_actor->motion->z, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, TheDerbyPitchesAfterThirtyFramesOrAtOnceOnUp) {
+    for (bool press : {false, true}) {
+        Begin(GM_DERBY, PS_HUMAN_BATS, 0);
+        const ActorMotion& p = *pitcher_actor->motion;
+        ASSERT_LT(RunUntil([&] { return p.action == 39; }), 300);
+        EXPECT_EQ(p.sub_state, 30);
+        if (press) SetPad(pad_one_, 1u << 26, 1u << 26);  // the batter's pad
+        const int frames = RunUntil([&] { return p.action == 126; });
+        SetPad(pad_one_, 0);
+        EXPECT_EQ(frames, press ? 1 : 30) << (press ? "up pressed" : "the countdown");
+        EXPECT_EQ(pitcher_actor->sequence->animation, 30);
+        ASSERT_LT(RunUntil([] { return pitch_in_flight(); }), 200);
+        EXPECT_EQ(released_pitch.type, 1) << "the derby throws fastballs";
+        EXPECT_LE(std::abs(released_pitch.target_x), 6);
+        EXPECT_EQ(released_pitch.target_z, -released_pitch.target_x);
+        EXPECT_LE(std::abs(released_pitch.target_y - strike_zone.centre), 6);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plays, BallFourWalksTheBatterFirstOrAwardsTheBasesAtOnce) {
+    for (uint8_t state : {PS_HUMAN_BATS, PS_HUMAN_FIELDS}) {
+        Begin(GM_EXHIBITION, state, 0);
+        const ActorMotion& p = *pitcher_actor->motion;
+        if (state == PS_HUMAN_FIELDS) {
+            // The user's pitch, chosen and delivered as the meter would.
+            ASSERT_LT(RunUntil([&] { return p.action == 90; }), 300);
+            pitch_request = {1, 0, static_cast<int16_t>(strike_zone.centre), 0};
+            SetPad(pad_two_, 1u << 26, 1u << 26);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(99);
+            Frame();
+            SetPad(pad_two_, 1u << 10, 1u << 10);
+            Frame();
+            SetPad(pad_two_, 0);
+            post_event_next(75);
+        }
+        ASSERT_LT(PitchFrames([&] { return pitch_in_flight(); }), 300);
+        balls = 3;
+        strike_zone.bottom = strike_zone.top = -1000;  // wherever it goes, it is outside
+        ASSERT_LT(PitchFrames([&] { return catcher_actor->motion->action == 136; }), 200) << "ball four";
+        if (state == PS_HUMAN_BATS) {
+            EXPECT_EQ(batter_actor->motion->action, 186) << "the batter walks first";
+            EXPECT_EQ(play_record.walk, 0);
+        } else {
+            EXPECT_NE(batter_actor->motion->action, 186) << "no walk to first";
+            // The award waits only for the camera's move to the high view, which
+            // the rig does not step: the camera is put there.
+            View(10);
+            EXPECT_LT(RunUntil([] { return play_record.walk == 1; }), 3) << "the bases awarded";
+            EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
+        }
+    }
+}
+
+}  // namespace
