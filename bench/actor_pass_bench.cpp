@@ -8,6 +8,7 @@
 
 #include "engine/platform/memory.h"
 #include "foundation/options.h"
+#include "foundation/intmath.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "match/game_frame.h"
@@ -17,6 +18,7 @@
 #include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/fielding.h"
 #include "onfield/flight.h"
@@ -24,6 +26,7 @@
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "onfield/runner_ai.h"
 #include "onfield/side_change.h"
 #include "onfield/throws.h"
 #include "onfield/umpires.h"
@@ -165,6 +168,81 @@ void BM_UpdateActorsPitchingPractice(benchmark::State& state) {
     DestroyActors();
 }
 BENCHMARK(BM_UpdateActorsPitchingPractice);
+
+// Four runners on their way round the bases: the batter-runner and one from each base.
+void SendRunners() {
+    for (int k = 0; k < 4; ++k) {
+        Actor* r = runner_slots[k];
+        ActorMotion& m = *r->motion;
+        m.player_id = static_cast<uint16_t>(k + 1);
+        set_actor_position(r, base_spots_x[k], 0, base_spots_z[k]);
+        m.base_code = static_cast<uint8_t>(2 * k);
+        m.start_base_code = m.base_code;
+        m.out = m.must_return = 0;
+        run_to_next_base(r, 79);
+    }
+}
+
+// A batted ball with the batter's follow-through, four runners, the nine fielders
+// on their entries and the four umpires, at 7 ticks a frame.
+void BM_UpdateActorsBattedBallWithRunners(benchmark::State& state) {
+    CreateActors(true);
+    program_state = PS_HUMAN_FIELDS;
+    batter_actor->motion->action = 154;
+    SendRunners();
+    physics_step = {7, 0, 7, 0};
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == 40) {
+            state.PauseTiming();
+            DestroyActors();
+            CreateActors(true);
+            program_state = PS_HUMAN_FIELDS;
+            batter_actor->motion->action = 154;
+            SendRunners();
+            physics_step = {7, 0, 7, 0};
+            frames = 0;
+            state.ResumeTiming();
+        }
+        swap_event_lists();
+        update_actors();
+    }
+    reset_sim_steps();
+    program_state = PS_HUMAN_BATS;
+    DestroyActors();
+}
+BENCHMARK(BM_UpdateActorsBattedBallWithRunners);
+
+// The computer's base running with three runners off their bases on a fly ball
+// a fielder can reach.
+void BM_RunnerAiStepFlyThreeRunners(benchmark::State& state) {
+    CreateActors();
+    program_state = PS_HUMAN_FIELDS;
+    play_phase = 3;
+    outs = 0;
+    for (int k = 1; k < 4; ++k) {
+        Actor* r = runner_slots[k];
+        r->motion->player_id = static_cast<uint16_t>(k + 1);
+        set_actor_position(r, base_spots_x[k], 0, base_spots_z[k]);
+        r->motion->base_code = static_cast<uint8_t>(2 * k);
+        run_to_next_base(r, 79);
+    }
+    set_actor_position(*actor_role(8)->global, 2000, 0, 2000);
+    set_actor_position(ball_actor, 1500, 300, 1500);
+    ball_actor->motion->action = BALL_BATTED;
+    ball_has_bounced = 0;
+    catch_candidates[0] = {7, 2050, 60, 2050};
+    catch_candidates[1] = {45, 0, 0, 0};
+    predicted_landing = {2100, 0, 2100};
+    for (auto _ : state) {
+        runner_ai_step();
+        benchmark::DoNotOptimize(fly_catch_expected);
+    }
+    program_state = PS_HUMAN_BATS;
+    play_phase = 0;
+    DestroyActors();
+}
+BENCHMARK(BM_RunnerAiStepFlyThreeRunners);
 
 void BM_RecordBallPath240(benchmark::State& state) {
     CreateActors();

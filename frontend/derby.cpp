@@ -9,6 +9,11 @@ uint8_t derby_rounds;
 uint8_t derby_innings;
 uint8_t derby_outs;
 uint8_t derby_inning;
+uint8_t human_hitter[8];
+uint8_t derby_home_runs[3][8];
+uint16_t derby_longest[3][8];
+uint8_t derby_outs_left;
+uint16_t derby_distance;
 
 
 void draw_derby_status(Actor*) {}  // the panel comes with the derby screens

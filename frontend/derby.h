@@ -13,7 +13,15 @@ extern uint8_t derby_players_remembered;
 extern uint8_t derby_rounds;
 extern uint8_t derby_innings;
 extern uint8_t derby_outs;
-extern uint8_t derby_inning;  // innings completed in the current round
+extern uint8_t derby_inning;          // innings completed in the current round
+extern uint8_t human_hitter[8];       // per slot of the current row: 1 when the user bats
+// Per round row and slot: home runs, and the longest in feet.
+extern uint8_t derby_home_runs[3][8];
+extern uint16_t derby_longest[3][8];
+// The outs left in the hitter's turn, and the distance in feet of the ball now
+// flying (the last home run's once it lands).
+extern uint8_t derby_outs_left;
+extern uint16_t derby_distance;
 
 // The derby's results screen, the match's next action after the derby.
 void show_derby_results();

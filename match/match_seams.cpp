@@ -13,6 +13,7 @@
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
 #include "onfield/actors.h"
+#include "onfield/count.h"
 
 void init_3d_game_resolution_dependant_globals() { game_options.ScreenMode = game_options.hi_res ? 1 : 2; }
 
@@ -29,6 +30,23 @@ void signals_update(Actor* actor) { hide_actor(actor); }
 void swing_gauge_update(Actor* actor) { hide_actor(actor); }
 void zone_corner_update(Actor* actor) { hide_actor(actor); }
 void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
+void runner_marker_update(Actor* actor) { hide_actor(actor); }
+void batter_card_update(Actor* actor) { hide_actor(actor); }
+void score_panel_update(Actor* actor) { hide_actor(actor); }
+void due_up_update(Actor* actor) { hide_actor(actor); }
+void wind_panel_update(Actor* actor) { hide_actor(actor); }
+void distance_panel_update(Actor* actor) { hide_actor(actor); }
+
+// The batting cursor aims at the middle of the strike zone.
+void batting_cursor_update(Actor* actor) {
+    ActorMotion& m = *actor->motion;
+    m.x = m.z = 0;
+    m.y = static_cast<int16_t>(strike_zone.centre);
+    m.shown_x = m.x;
+    m.shown_y = m.y;
+    m.shown_z = m.z;
+    hide_actor(actor);
+}
 
 uint8_t pending_pause_player;
 uint8_t pending_pause_stage;

@@ -4,10 +4,14 @@
 
 #include "engine/platform/memory.h"
 #include "foundation/atom.h"
+#include "onfield/ball.h"
+#include "onfield/base_running.h"
+#include "onfield/batting.h"
 #include "onfield/sequence.h"
 #include "onfield/catcher.h"
 #include "onfield/fielder.h"
 #include "onfield/pitcher.h"
+#include "onfield/umpires.h"
 #include "onfield/side_change.h"
 #include "foundation/fatal.h"
 #include "foundation/sprites.h"
@@ -67,11 +71,11 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&outfielder_actors[0], outfielder_update},   // 7 right field
     {&outfielder_actors[1], center_field_update}, // 8 centre field
     {&outfielder_actors[2], left_field_update},   // 9 left field
-    {&ball_actor, nullptr},             // 10
-    {&batter_actor, nullptr},           // 11
-    {&ball_shadow_actor, nullptr},      // 12
+    {&ball_actor, ball_update},             // 10
+    {&batter_actor, batter_update},           // 11
+    {&ball_shadow_actor, ball_shadow_update},      // 12
     {&fielder_marker_actor, nullptr},   // 13
-    {&catch_marker_actor, nullptr},     // 14
+    {&catch_marker_actor, catch_marker_update},     // 14
     {&pitch_cursor_actor, nullptr},     // 15
     {&pitch_meter_actor, nullptr},      // 16
     {&pitcher_box_actor, nullptr},      // 17
@@ -86,13 +90,13 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&derby_status_actor, derby_status_update},       // 26
     {&hidden_overlay_actor, hidden_overlay_update},   // 27
     {&marker_slots[0], nullptr},        // 28
-    {&runner_slots[0], nullptr},        // 29
+    {&runner_slots[0], runner_update},        // 29
     {&pitching_help_actor, nullptr},    // 30
     {&signals_actor, nullptr},          // 31
-    {&umpire_actors[0], nullptr},       // 32 home
-    {&umpire_actors[1], nullptr},       // 33 first
-    {&umpire_actors[2], nullptr},       // 34 second
-    {&umpire_actors[3], nullptr},       // 35 third
+    {&umpire_actors[0], umpire_update},       // 32 home
+    {&umpire_actors[1], umpire_update},       // 33 first
+    {&umpire_actors[2], umpire_update},       // 34 second
+    {&umpire_actors[3], umpire_update},       // 35 third
     {&catcher_mitt_actor, catcher_mitt_update},  // 36
     {&swing_gauge_actor, nullptr},      // 37
     {&help_overlay_slots[0], nullptr},  // 38

@@ -54,6 +54,22 @@ void set_runner_base_code(Actor* runner, uint8_t code);
 extern uint8_t base_occupancy;
 void note_base_occupancy();
 
+// Per runner slot: the last base he approached and the approach script's decision.
+struct RunnerSlotBytes {
+    uint8_t last_base_seen;
+    uint8_t approach_decision;
+};
+extern RunnerSlotBytes runner_slot_bytes[4];
+void clear_runner_slot_bytes(int slot);
+
+// With runners on first and third only, the runner on third stays on a double
+// steal or hit-and-run (steal_call is the scripts').
+extern uint8_t first_and_third;
+// The play's stay flag: the runners must stay on their bases.
+extern uint8_t runners_stay;
+// 1 when the computer's runner goes on this pitch.
+int steal_now(Actor* runner);
+
 // The update routine of the runner actors (role 29).
 void runner_update(Actor* runner);
 // Towards the base after the one he last touched, at his run speed, with the action.

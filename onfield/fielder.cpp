@@ -558,11 +558,3 @@ void center_field_update(Actor* outfielder) { outfielder_update(outfielder); }
 
 void left_field_update(Actor* outfielder) { outfielder_update(outfielder); }
 
-// Until the actors' own version: the hand-back as the on-field services describe it.
-void reframe_fielding_play() {
-    chosen_fielder_role = NO_FIELDER_ROLE;
-    fielders_react_to_contact();
-    if (game_options.camera_speed != 2)
-        frame_fielding_play(ball_actor->motion->x, ball_actor->motion->z, 0, ball_holder && is_outfielder(ball_holder),
-                            0, 0, 0);
-}

@@ -13,7 +13,3 @@ void fielder_update(Actor* fielder);
 void outfielder_update(Actor* outfielder);
 void center_field_update(Actor* outfielder);
 void left_field_update(Actor* outfielder);
-
-// The user hands the fielding back: nobody is chosen, every fielder takes his
-// in-play assignment, and the fielding camera is aimed again unless SMOOTH.
-void reframe_fielding_play();

@@ -11,9 +11,13 @@
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "match/overlays.h"
+#include "onfield/ball.h"
+#include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/count.h"
 #include "onfield/movement.h"
+#include "onfield/side_change.h"
 
 uint8_t fielder_alignment[2][2 * ALIGNED_FIELDERS];
 
@@ -148,14 +152,11 @@ void place_in_lineup_for_side(int team, int roster_slot, int entry, int keep, in
     roster_side = saved;
 }
 
-// Until the actors' own version: the spot of each, the hold at first as the
-// base-running services describe it.
 void reset_fielders_to_positions() {
-    constexpr uint16_t GOING_HOME = 67, CROUCHED = 72, OFF_FIELD = 100;
+    constexpr uint16_t GOING_HOME = 67, CROUCHED = 72;
     constexpr int16_t CATCHER_SPOT = -72, HOLD_X = 1044, HOLD_Z = 36;
-    uint8_t lead = 0;
-    for (const Actor* r : runner_slots)
-        if (r && r->motion->action != OFF_FIELD && r->motion->base_code > lead) lead = r->motion->base_code;
+    const Actor* lead = lead_runner_up_to(7);
+    const bool hold_on = outs < 2 && lead && lead->motion->base_code / 2 == 1;
     for (int role = 1; role <= 9; ++role) {
         Actor* f = *actor_role(role)->global;
         if (!f || role == ROLE_PITCHER) continue;
@@ -164,13 +165,25 @@ void reset_fielders_to_positions() {
             m.action = CROUCHED;
             continue;
         }
-        int16_t x = m.x, z = m.z;
-        if (role == ROLE_FIRST_BASE && outs < 2 && lead >= 2 && lead < 4) {
-            x = HOLD_X;
-            z = HOLD_Z;
-        } else {
-            fielder_home_spot(f, &x, &z);
-        }
+        int16_t x = HOLD_X, z = HOLD_Z;
+        if (role != ROLE_FIRST_BASE || !hold_on) fielder_home_spot(f, &x, &z);
         send_actor_to(run_speed_of(f), f, x, z, GOING_HOME);
     }
+}
+
+void spawn_hud_actors(uint32_t with_41, uint32_t with_43, uint32_t with_44) {
+    constexpr uint16_t IDLE = 100, TAKE_POST = 82;
+    if (game_mode == GM_PITCHING_PRACTICE && game_options.tracer)
+        for (Actor*& t : trail_balls) t = add_actor(ROLE_BALL, IDLE, ball_update);
+    if (!is_derby_or_practice())
+        for (uint16_t a = 121; a <= 125; ++a)
+            marker_slots[a - 121] = add_actor(ROLE_RUNNER_MARKER, a, runner_marker_update);
+    derby_status_actor = add_actor(ROLE_DERBY_STATUS, IDLE, derby_status_update);
+    pause_panel_actor = add_actor(ROLE_PAUSE_PANEL, IDLE, hidden_actor_update);
+    hidden_overlay_actor = add_actor(27, IDLE, hidden_overlay_update);
+    batter_card_actor = add_actor(ROLE_BATTER_CARD, IDLE, batter_card_update);
+    if (with_41) score_panel_actor = add_actor(41, TAKE_POST, score_panel_update);
+    due_up_actor = add_actor(42, IDLE, due_up_update);
+    if (with_43) wind_panel_actor = add_actor(43, TAKE_POST, wind_panel_update);
+    if (with_44) distance_panel_actor = add_actor(44, TAKE_POST, distance_panel_update);
 }

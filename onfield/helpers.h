@@ -46,5 +46,11 @@ int nearest_base(int16_t x, int16_t z, uint8_t* base_code);
 // a runner on first.
 void reset_fielders_to_positions();
 
+// The overlay actors of a match, each into its role's global: the pitch trail of
+// pitching practice, the runner markers outside the derby and practices, the
+// derby status, the hidden holders, the batter card, DUE UP, and roles 41, 43
+// and 44 when asked.
+void spawn_hud_actors(uint32_t with_41, uint32_t with_43, uint32_t with_44);
+
 // place_in_lineup with roster_side set to `side` for the call.
 void place_in_lineup_for_side(int team, int roster_slot, int entry, int keep, int side);

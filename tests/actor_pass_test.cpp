@@ -15,6 +15,8 @@
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
 #include "onfield/sequence.h"
+#include "onfield/launch.h"
+#include "onfield/ball.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -121,7 +123,10 @@ TEST_F(ActorPass, AWaitingRunAtTheThirdOutOfThePlayIsNotCounted) {
 TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     // 163: the batted ball is launched and the fielders are told to react.
     set_ball_holder(Fielder(6));
-    LaunchBattedBall(20, 10, 25);
+    // The contact's velocity times 1.5 from the plate crossing.
+    contact_result = ContactResult{1, 20, 10, 24, 0, 0, 0};
+    plate_crossing_point = PlatePoint{0, 36, 0};
+    LaunchBattedBall(30, 15, 36);
     RecordToRest();
     ball_actor->motion->action = 14;
     ticks_since_contact = 40;
@@ -141,7 +146,7 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     Frame();
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
-    ExpectTrace(0x4ad0859d2e84b500ull);
+    ExpectTrace(0xafb0fa13a736d77ull);
     ExpectNoDraws();
 }
 
@@ -155,10 +160,10 @@ TEST_F(ActorPass, PlayersWithoutTheirFrameStandFacingThePlay) {
     EXPECT_EQ(f->sequence->animation, 58);
     EXPECT_LT(f->render->frame, 208);
     // Off the field nobody is scaled or checked.
-    Actor* umpire = umpire_actors[1];
+    Actor* umpire = Runner(1);
     umpire->motion->action = 100;
-    umpire->render->sprite_set = 38;
-    umpire->render->frame = 200;
+    umpire->render->sprite_set = 29;
+    umpire->render->frame = 250;
     umpire->sequence->animation = ANIM_NONE;
     umpire->render->world_w = 0;
     Frame();

@@ -1,14 +1,31 @@
 // Who is on base: the runner slots' actors by base code, done runners, the derby and
 // the practices, and the batter after a catch on the fly; the runners by base, the
-// lead runner, settled runners, the plays on the runners at a base and base codes.
+// lead runner, settled runners, the plays on the runners at a base and base codes;
+// the runners' update: the human's commands by direction, the computer's steals,
+// tagging up and being doubled off, the stops that keep two runners off one base,
+// overrunning first, scoring now or after the play, and the end of a half.
 #include <gtest/gtest.h>
 
 #include "foundation/options.h"
 #include "league/match_stats.h"
+#include "match/game_frame.h"
+#include "onfield/actor_pass.h"
 #include "onfield/actors.h"
+#include "onfield/ball.h"
 #include "onfield/base_running.h"
+#include "onfield/bases.h"
+#include "onfield/batting.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/flight.h"
+#include "onfield/movement.h"
+#include "onfield/physics.h"
+#include "onfield/play_flow.h"
+#include "onfield/random.h"
+#include "onfield/runner_ai.h"
+#include "onfield/scripts.h"
 #include "tests/support/actor_fixture.h"
+#include "tests/support/field_rig.h"
 
 namespace {
 
@@ -164,6 +181,253 @@ TEST_F(BaseRunning, ANewBaseCodeRunsAStealerOnAndIsAnnounced) {
     EXPECT_FALSE(event_is_set(28));
     swap_event_lists();
     EXPECT_TRUE(event_is_set(28)) << "next frame";
+}
+
+using fieldrig::Settings;
+
+constexpr uint32_t STEAL = 1u << 7, RIGHT = 1u << 25, UP = 1u << 26;
+
+class Runners : public fieldrig::FieldRig {
+protected:
+    void Start(uint8_t state) {
+        Settings s;
+        s.program_state = state;
+        Configure(s);
+        CreateMatchActors();
+        ball_actor->motion->action = BALL_WITH_PITCHER;
+        play_state = 23;
+        physics_step = {1, 0, 1, 0};
+    }
+    void SetUp() override {
+        FieldRig::SetUp();
+        Start(PS_HUMAN_BATS);
+    }
+    void Update(Actor* r, GameEvent ev = EV_NULL) {
+        reset_event_lists();
+        if (ev != EV_NULL) post_event_now(ev);
+        runner_update(r);
+    }
+    void BothPads(uint32_t held, uint32_t pressed) {
+        SetPad(pad_one_, held, pressed);
+        SetPad(pad_two_, held, pressed);
+    }
+    // A runner on his way from base `from` at (x, z) with his velocity set.
+    Actor* Running(int slot, int from, int16_t x, int16_t z) {
+        Actor* r = PlaceRunner(slot, from);
+        set_actor_position(r, x, 0, z);
+        run_to_next_base(r, 79);
+        return r;
+    }
+};
+
+// The same direction picks the runner on second with POINT TO RUNNER and the
+// runner on first with POINT TO BASE.
+TEST_F(Runners, TheTwoDirectionRulesPickDifferentRunners) {
+    for (uint8_t rule : {0, 1}) {
+        prefs_head.base_running = rule;
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        // Up: the runner on second, or the runner on first; the other has none ahead of him.
+        Actor* stealing = rule == 0 ? PlaceRunner(2, 2) : PlaceRunner(1, 1);
+        Actor* staying = rule == 0 ? PlaceRunner(1, 1) : PlaceRunner(3, 3);
+        BothPads(STEAL | UP, STEAL | UP);
+        Update(stealing);
+        Update(staying);
+        EXPECT_EQ(stealing->motion->action, 219) << "rule " << int(rule);
+        EXPECT_EQ(stealing->motion->base_code & 1, 1);
+        EXPECT_EQ(staying->motion->action, 80) << "rule " << int(rule);
+    }
+    prefs_head.base_running = 0;
+}
+
+// Steal call 5 sends every runner but the one on third while first-and-third is set.
+TEST_F(Runners, TheDoubleStealKeepsTheRunnerOnThird) {
+    Start(PS_HUMAN_FIELDS);
+    Actor* first = PlaceRunner(1, 1);
+    Actor* third = PlaceRunner(3, 3);
+    steal_call = 5;
+    first_and_third = 1;
+    hit_and_run_flag = 0;
+    ball_actor->motion->action = 1;  // the pitch is on its way
+    first->motion->sub_state = 1;
+    third->motion->sub_state = 1;
+    EXPECT_EQ(steal_now(first), 1);
+    EXPECT_EQ(first->motion->action, 219);
+    EXPECT_EQ(steal_now(third), 0);
+    EXPECT_EQ(third->motion->action, 80);
+    first_and_third = 0;
+    EXPECT_EQ(steal_now(third), 1) << "without the flag he goes too";
+    steal_call = -1;
+}
+
+// Undecided, a runner draws his delay on the wind-up and goes at once on a 0.
+TEST_F(Runners, AComputerStealWaitsForTheWindUp) {
+    Start(PS_HUMAN_FIELDS);
+    Actor* first = PlaceRunner(1, 1);
+    steal_call = 1;
+    ball_actor->motion->action = 1;
+    first->motion->sub_state = 255;
+    reset_event_lists();
+    EXPECT_EQ(steal_now(first), 0) << "before the wind-up";
+    post_event_now(175);
+    const uint16_t seed = rng_seed;
+    const uint16_t delay = static_cast<uint16_t>(lfsr16_step(seed) % 7);
+    const int went = steal_now(first);
+    EXPECT_EQ(rng_seed, lfsr16_step(seed)) << "one draw";
+    EXPECT_EQ(went, delay == 0 ? 1 : 0);
+    reset_event_lists();
+    int frames = 0;
+    while (first->motion->action != 219 && frames < 10) {
+        steal_now(first);
+        ++frames;
+    }
+    EXPECT_EQ(first->motion->action, 219);
+    EXPECT_EQ(frames, delay == 0 ? 0 : delay);
+    steal_call = -1;
+}
+
+// A runner off his base when the fly is caught goes back, and is out when the
+// ball is at the base before him.
+TEST_F(Runners, ARunnerDoubledOffIsOutWhenTheBaseIsTaken) {
+    Actor* r = Running(1, 1, 1080, 300);
+    r->motion->must_return = 1;
+    play_record.caught_fly = 1;
+    ball_actor->motion->action = BALL_HELD;
+    Update(r);
+    EXPECT_EQ(r->motion->action, 144);
+    EXPECT_EQ(r->motion->target_x, 1080);
+    EXPECT_EQ(r->motion->target_z, 0);
+    // The first baseman holds the ball on the bag.
+    Actor* fb = Fielder(3);
+    set_actor_position(fb, 1080, 0, 0);
+    ball_owner_role = 3;
+    const uint8_t before = outs;
+    RunUntil([&] { return r->motion->action != 144; });
+    EXPECT_EQ(r->motion->out, 1);
+    EXPECT_EQ(r->motion->action, 66) << "he walks off";
+    EXPECT_EQ(outs, before + 1);
+    // Without the ball there he is safe back on first.
+    play_record.caught_fly = 1;
+    Actor* r2 = Running(2, 1, 1080, 300);
+    r2->motion->must_return = 1;
+    ball_owner_role = 0;
+    Update(r2);
+    RunUntil([&] { return r2->motion->action != 144; });
+    EXPECT_EQ(r2->motion->action, 80);
+    EXPECT_EQ(r2->motion->base_code, 2);
+    EXPECT_EQ(r2->motion->must_return, 0);
+    play_record.caught_fly = 0;
+}
+
+// A runner reaching home before the fly ball comes down goes back to third to hold.
+TEST_F(Runners, HomeBeforeTheFlyLandsGoesBackToThird) {
+    Actor* r = Running(1, 3, 0, 30);
+    ball_actor->motion->action = BALL_BATTED;
+    ball_has_bounced = 0;
+    RunUntil([&] { return r->motion->action != 79; }, fieldrig::STEP_1, 20);
+    EXPECT_EQ(r->motion->action, 183);
+    EXPECT_EQ(r->motion->base_code / 2, 3);
+    EXPECT_EQ(play_record.runs, 0);
+}
+
+// Two runners never share a base: the trailing runner stops short of a held base
+// while the ball is in the air.
+TEST_F(Runners, TheTrailingRunnerStopsShortOfAHeldBase) {
+    PlaceRunner(2, 2);
+    Actor* trailing = Running(1, 1, 1080, 1020);
+    ball_actor->motion->action = BALL_BATTED;
+    ball_has_bounced = 0;
+    Update(trailing);
+    EXPECT_EQ(trailing->motion->action, 112);
+    EXPECT_TRUE(velocity_is_zero(trailing));
+    EXPECT_EQ(trailing->motion->base_code, 3);
+}
+
+// The batter-runner overruns first only when the ball comes down in the
+// infield, then walks back and stands on it.
+TEST_F(Runners, TheBatterRunnerOverrunsFirstOnAnInfieldBall) {
+    struct Case {
+        int16_t land_x, land_z;
+        uint16_t at_first;
+    };
+    for (const Case& c : {Case{500, 300, 211}, Case{2400, 2400, 80}}) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        Actor* r = Running(0, 0, 1060, 0);
+        base_occupants[0] = r->motion->player_id;
+        predicted_landing = {c.land_x, 0, c.land_z};
+        ball_actor->motion->action = BALL_HELD;
+        ball_has_bounced = 1;
+        RunUntil([&] { return r->motion->action != 79; }, fieldrig::STEP_1, 20);
+        EXPECT_EQ(r->motion->action, c.at_first) << c.land_x;
+        if (c.at_first == 211) {
+            RunUntil([&] { return r->motion->action == 80; }, fieldrig::STEP_1, 200);
+            EXPECT_EQ(r->motion->action, 80);
+            EXPECT_EQ(r->motion->base_code, 2);
+            EXPECT_LE(r->motion->x, 1080);
+        }
+    }
+    base_occupants[0] = NO_PLAYER;
+}
+
+// A runner home while the batter-runner has not reached first waits for the end
+// of the play; with the batter-runner past first he scores at once.
+TEST_F(Runners, ScoringNowOrAtTheEndOfThePlay) {
+    ball_has_bounced = 1;
+    ball_actor->motion->action = BALL_HELD;
+    play_phase = 4;
+    Actor* batter_runner = Running(0, 0, 300, 0);
+    base_occupants[0] = batter_runner->motion->player_id;
+    Actor* r = Running(1, 3, 0, 10);
+    pending_run = {NO_PLAYER, 0, 0};
+    RunUntil([&] { return r->motion->action != 79; }, fieldrig::STEP_1, 20);
+    EXPECT_EQ(r->motion->action, 66);
+    EXPECT_EQ(pending_run.player, r->motion->player_id) << "waiting";
+    EXPECT_EQ(play_record.runs, 0);
+
+    pending_run = {NO_PLAYER, 0, 0};
+    set_actor_position(batter_runner, 1080, 0, 200);
+    batter_runner->motion->base_code = 3;
+    Actor* r2 = Running(2, 3, 0, 10);
+    RunUntil([&] { return r2->motion->action != 79; }, fieldrig::STEP_1, 20);
+    EXPECT_EQ(r2->motion->action, 66);
+    EXPECT_EQ(pending_run.player, NO_PLAYER);
+    EXPECT_EQ(play_record.runs, 1);
+    EXPECT_EQ(play_record.scorers[0], r2->motion->player_id);
+    base_occupants[0] = NO_PLAYER;
+}
+
+// Event 164 (the home run's end of the half): runners still in play are scored and leave.
+TEST_F(Runners, TheHomeRunsEndScoresTheRunnersLeft) {
+    Actor* a = PlaceRunner(1, 2);
+    Actor* b = PlaceRunner(2, 3);
+    Update(a, 164);
+    Update(b, 164);
+    EXPECT_EQ(a->motion->action, 100);
+    EXPECT_EQ(b->motion->action, 100);
+    EXPECT_EQ(play_record.runs, 2);
+}
+
+// The computer's runners slide as the approach script decided: 2 feet first or,
+// three times in four, the other slide; 3 head first.
+TEST_F(Runners, TheComputersSlidesByTheApproachDecision) {
+    Start(PS_HUMAN_FIELDS);
+    ball_actor->motion->action = BALL_HELD;
+    ball_has_bounced = 1;
+    struct Case {
+        uint8_t decision;
+        uint16_t action;
+        uint8_t animation;
+    };
+    // Decision 2 draws once: below 75 of 100 the slide becomes kind 4 (animation 55).
+    const uint16_t draw = static_cast<uint16_t>(lfsr16_step(rng_seed) % 100);
+    const Case cases[] = {{3, 174, 54}, {2, 168, static_cast<uint8_t>(draw < 75 ? 55 : 54)}, {1, 79, 48}};
+    for (const Case& c : cases) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        Actor* r = Running(1, 2, 40, 1080);
+        runner_slot_bytes[1] = {3, c.decision};  // third base already approached
+        Update(r);
+        EXPECT_EQ(r->motion->action, c.action) << int(c.decision);
+        EXPECT_EQ(r->sequence->animation, c.animation) << int(c.decision);
+    }
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(third->motion->base_code, 6);
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
-    ExpectTrace(0x9b2be59379930e8full);
+    ExpectTrace(0xc0952bb695cc3cffull);
     ExpectNoDraws();
 }
 
@@ -327,7 +327,7 @@ TEST_F(Count, TheThirdOutCancelsAWaitingRun) {
     RunFrames(3);
     EXPECT_EQ(play_record.scorers[0], NO_PLAYER);
     EXPECT_EQ(play_record.runs, 0);
-    ExpectTrace(0xb25422978b0d1df5ull);
+    ExpectTrace(0xf1bd5fcd011a2ae7ull);
     ExpectNoDraws();
 }
 

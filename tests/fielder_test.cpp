@@ -92,7 +92,7 @@ TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
     EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
     EXPECT_EQ(draws, 1) << "only the wind-up's choice draws";
     EXPECT_EQ(again, 1);
-    ExpectTrace(0x4c13427235033fa0ull);
+    ExpectTrace(0xa9b4c84b40e7cbf3ull);
 }
 
 // The fielders' machine one action at a time, on still actors.
@@ -258,14 +258,14 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0x40fe6555a3dfeba4ull);
+    ExpectTrace(0xd5e019a7247b21c2ull);
 }
 
 }  // namespace
 
 namespace {
-// A fly ball to the centre fielder, caught before it lands: one out, the batter
-// walks off and the running batter-runner is flagged to go back.
+// A fly ball to the centre fielder, caught before it lands: one out, the
+// batter-runner's.
 uint64_t Plays::FlyToCentre() {
     Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const ActorMotion& p = *pitcher_actor->motion;
@@ -286,8 +286,8 @@ uint64_t Plays::FlyToCentre() {
     EXPECT_EQ(ball_owner_role, 8) << "the centre fielder has it";
     EXPECT_EQ(outs, 1) << "one out, not two";
     EXPECT_EQ(play_record.caught_fly, 1);
-    EXPECT_EQ(batter_actor->motion->action, 66) << "the batter walks off";
-    EXPECT_EQ(Runner(0)->motion->must_return, 1);
+    EXPECT_EQ(batter_actor->motion->action, 100) << "the batter left the box as the runner";
+    EXPECT_EQ(Runner(0)->motion->out, 1) << "the batter-runner is out";
     EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_WITH_PITCHER; }), 200) << "the play ends";
     return trace_hash();
 }
@@ -295,7 +295,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0x50721cb1a3e8976ull);
+    ExpectTrace(0xf8d9d52fc7e93b1cull);
 }
 }  // namespace
 

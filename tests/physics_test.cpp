@@ -1,6 +1,8 @@
 // Ball physics: the step under gravity, bounce and wind, recording and playing
 // back the ball path, throws, the rest point, the pitch curves and whole flights
 // through the field rig under different step schedules.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +13,7 @@
 #include "match/game_frame.h"
 #include "onfield/ball.h"
 #include "onfield/bases.h"
+#include "onfield/count.h"
 #include "onfield/field_tables.h"
 #include "onfield/launch.h"
 #include "onfield/movement.h"
@@ -323,10 +326,13 @@ protected:
         StillFielders();  // the ball's flight alone: nobody fields it
     }
     // Where playback leaves the ball at the last point: on it, or bounced to the
-    // ground's height when the point lies below it.
+    // ground's height when the point lies below it; a ball come to rest there
+    // lies on the ground.
     static void ExpectEndsAt(PathPoint end, PathPoint last) {
         EXPECT_EQ(end.x, last.x);
-        EXPECT_EQ(end.y, last.y < 4 ? 3 : last.y);
+        if (!(end.y == 3 && velocity_is_zero(ball_actor))) {
+            EXPECT_EQ(end.y, last.y < 4 ? 3 : last.y);
+        }
         EXPECT_EQ(end.z, last.z);
     }
     // Plays the recorded path from the saved launch state; the end point.
@@ -366,7 +372,8 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         pitch_crossed_plate = 0;
         const ActorMotion launch = b;
         PlayBack(launch, s.step);
-        EXPECT_EQ(pitch_crossed_plate, 1);
+        EXPECT_EQ(pitch_crossed_plate, 2) << "crossed in an earlier frame";
+        EXPECT_LE(std::abs(plate_crossing_point.x + plate_crossing_point.z), 2) << "on the plate's front plane";
         const PathPoint last = ball_path[ball_path_count - 1];
         EXPECT_EQ(b.x, last.x);
         EXPECT_EQ(b.z, last.z);
@@ -374,7 +381,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0x415b88641ef861dbull);
+    ExpectTrace(0x41bfcbac171e8f9ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -385,7 +392,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0xc0f327cf3b3c2602ull);
+    ExpectTrace(0x8274747a2b44f317ull);
     ExpectNoDraws();
 }
 
@@ -399,13 +406,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xb5395f0703635abeull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xefde019cb7738e73ull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0xd84c159558074e84ull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x5530119c28dde64cull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0x40d36a04525a4ddfull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xa948ab9c9713d8f3ull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x933859331726844bull},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x11e5a1d035b64393ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xcc0e02adc91b37eaull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x1f49ffd7e7b5786bull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2883cb2fa338ecfbull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc57e70c02f7f0291ull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x7c7bf4fc3ac620ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x16f6e0706fbdda0cull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
@@ -426,7 +433,22 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         const PathPoint last = ball_path[ball_path_count - 1];
         if (c.park == 0 && c.code == CONTACT_LANDED && !c.wind) roll_lively = approx_distance(last.x, last.z);
         if (c.park == 1) roll_slow = approx_distance(last.x, last.z);
-        ExpectSameEnd(launch, &hashes);
+        if (c.code == CONTACT_WALL_FOUL || c.code == CONTACT_OVER_FOUL) {
+            // Off or over the foul wall the ball is dead and goes back to the pitcher.
+            for (const Schedule& sc : SCHEDULES) {
+                SCOPED_TRACE(sc.name);
+                *ball_actor->motion = launch;
+                ball_has_bounced = 0;
+                flight_tick = 0;
+                EXPECT_LT(RunUntil([] { return ball_actor->motion->action == BALL_WITH_PITCHER; }, sc.step), 2000);
+                EXPECT_EQ(Ball().x, pitcher_actor->motion->x);
+                EXPECT_EQ(Ball().z, pitcher_actor->motion->z);
+                EXPECT_EQ(strikes, 1) << "a foul counts a strike";
+                strikes = 0;
+            }
+        } else {
+            ExpectSameEnd(launch, &hashes);
+        }
         ExpectTrace(c.trace);
         ExpectNoDraws();
     }

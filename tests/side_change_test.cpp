@@ -27,6 +27,7 @@
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "onfield/interception.h"
+#include "onfield/launch.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
@@ -244,9 +245,15 @@ protected:
         camera_set(-500, 300, -500, 10, 0, 45, 0, 0, 0, 60, 0);  // not the batting view
         catch_candidates[0] = catch_candidates[1] = {NO_FIELDER, 0, 0, 0};
     }
-    // Contact as batting makes it: the flight predicted and recorded, the ball put in play.
+    // Contact as batting makes it: the ball leaves the plate crossing at 1.5 times the
+    // contact's velocity (whole inches), the flight predicted and recorded, the ball
+    // put in play; event 163 launches it again the same way.
     void Contact(int16_t vx, int16_t vy, int16_t vz) {
-        LaunchBattedBall(vx, vy, vz);
+        contact_result = ContactResult{1, vx, vy, vz, 0, 0, 0};
+        plate_crossing_point = {0, 36, 0};
+        launch_batted_ball(ball_actor, 0);
+        ball_has_bounced = 0;
+        flight_tick = 0;
         recording_path = 1;
         FlightPoint l, w, e;
         uint32_t n;
@@ -268,7 +275,7 @@ TEST_F(Assignments, OnContactEachFielderCarriesOutHisCodeOnceHisDelayHasPassed) 
     for (int i = 0; i < 9; ++i) fielder_assignment[i] = codes[i];
     fielder_assignment[P - 1] = ASSIGN_HOLD;  // what the reaction at contact leaves of the pitcher's 20
     // A ground ball up the middle, to the left of second base.
-    Contact(18, 4, 28);
+    Contact(12, 3, 19);
     Frame();  // 163: in play, 170 for the next frame
     ASSERT_EQ(ball_actor->motion->action, BALL_BATTED);
     const uint16_t ss_before = Fielder(SS)->motion->action;

@@ -30,8 +30,11 @@
 #include "onfield/events.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
+#include "onfield/launch.h"
 #include "onfield/movement.h"
 #include "onfield/physics.h"
+#include "onfield/runner_ai.h"
+#include "onfield/scripts.h"
 #include "onfield/pitch.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
@@ -99,6 +102,36 @@ void ResetPlay() {
     inning = 1;
     half_inning = 0;
     visiting_side = 0;
+    // The ball's, the batter's and the runners' own state.
+    for (uint16_t& o : base_occupants) o = NO_PLAYER;
+    plate_crossing_point = {};
+    ball_phase = 0;
+    practice_wait = 0;
+    for (Actor*& t : trail_balls) t = nullptr;
+    ball_batted = 0;
+    batter_offered = 0;
+    swing_tick = contact_tick = 0;
+    plate_cross_new = 0;
+    swing_allowed = 0;
+    bunt_contact = 0;
+    batter_idle_delay = 0;
+    batter_contact_bonus = batter_power_bonus = 0;
+    flight_flags = 0;
+    contact_result = {};
+    play_record.caught_fly = 0;
+    for (int k = 0; k < 4; ++k) clear_runner_slot_bytes(k);
+    reset_runner_flags();
+    steal_call = -1;
+    first_and_third = 0;
+    runners_stay = 0;
+    fly_catch_expected = 0;
+    fly_ticks_left = 0;
+    for (int32_t& d : runner_decisions) d = 0;
+    std::memset(derby_home_runs, 0, sizeof derby_home_runs);
+    std::memset(derby_longest, 0, sizeof derby_longest);
+    std::memset(human_hitter, 0, sizeof human_hitter);
+    derby_outs_left = 0;
+    derby_distance = 0;
 }
 
 std::vector<uint8_t> Effect() {
