@@ -2,7 +2,9 @@
 // play and tapes are built: the layout takes its ScreenMode, the overlays
 // hide themselves (the pitch cursor and meter play their part of a pitch),
 // the menus leave the match as it is, and no peer or tape speaks.
+#include "engine/platform/pads.h"
 #include "foundation/options.h"
+#include "foundation/sprites.h"
 #include "match/commentary.h"
 #include "match/layout.h"
 #include "match/network.h"
@@ -12,10 +14,29 @@
 #include "match/tape.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
+#include "match/match_queries.h"
 #include "onfield/actors.h"
 #include "onfield/count.h"
+#include "onfield/events.h"
+#include "onfield/pitch.h"
+#include "onfield/pitcher.h"
 
-void init_3d_game_resolution_dependant_globals() { game_options.ScreenMode = game_options.hi_res ? 1 : 2; }
+// With the values the overlays' images are sized by, so the actors get their buffers.
+void init_3d_game_resolution_dependant_globals() {
+    const bool hi = game_options.hi_res != 0;
+    game_options.ScreenMode = hi ? 1 : 2;
+    auto dim = [](int n) { return static_cast<int16_t>(sprite_dim_for_mode(static_cast<uint16_t>(n))); };
+    pbox_max_w = dim(hi ? 200 : 140);
+    pbox_buf_h = dim(hi ? 134 : 83);
+    lscore_w = dim(hi ? 388 : 224);
+    lscore_h = dim(hi ? 110 : 68);
+    card_w = hi ? 328 : 180;
+    card_h = hi ? 122 : 96;
+    pause_panel_w = hi ? 175 : 144;
+    pause_panel_h = hi ? 152 : 91;
+    posn_panel_w = dim(hi ? 460 : (230 + 3) / 4 * 4);
+    posn_panel_h = dim(hi ? 169 : 101);
+}
 
 void fielder_marker_update(Actor* actor) { hide_actor(actor); }
 void pitcher_box_update(Actor* actor) { hide_actor(actor); }
@@ -79,3 +100,49 @@ void return_to_network_menu() {
 
 void open_tape(const char*, uint8_t) {}
 void tape_frame() {}
+
+namespace {
+
+constexpr GameEvent EV_METER_STARTED = 74, EV_RELEASE = 75, EV_TARGET_SET = 99, EV_POWER_SET = 100,
+                    EV_ACCURACY_SET = 101;
+constexpr uint16_t PITCHER_CHOSEN = 91;
+constexpr uint32_t BIT_PITCH = 1u << 10;
+
+}  // namespace
+
+// The target: the middle of the zone, at the first pitch press once the pitch is chosen.
+void pitch_target_cursor_update(Actor* cursor) {
+    hide_actor(cursor);
+    if (!pitcher_actor || pitcher_actor->motion->action != PITCHER_CHOSEN) {
+        cursor->motion->sub_state = 0;
+        return;
+    }
+    Pad* fielding = nullptr;
+    get_player_pads(&fielding, nullptr);
+    if (cursor->motion->sub_state || !fielding || !(fielding->pressed & BIT_PITCH)) return;
+    cursor->motion->sub_state = 1;
+    pitch_request.x = 0;
+    pitch_request.y = static_cast<int16_t>(strike_zone.centre);
+    pitch_request.z = 0;
+    post_event_next(EV_TARGET_SET);
+}
+
+// The meter: full power and an accurate press, one reading a frame.
+void pitch_meter_update(Actor* meter) {
+    static constexpr uint8_t window_middle[3] = {(14 + 24) / 2, (16 + 22) / 2, (18 + 20) / 2};
+    hide_actor(meter);
+    uint16_t& step = meter->motion->sub_state;
+    if (step == 0 && event_is_set(EV_METER_STARTED)) {
+        const int8_t skill = fielding_pitcher_skill();
+        game_options.pitch_power = 75;
+        game_options.pitch_accuracy = window_middle[skill >= 0 && skill <= 2 ? skill : 0];
+        post_event_next(EV_POWER_SET);
+        step = 1;
+    } else if (step == 1) {
+        post_event_next(EV_ACCURACY_SET);
+        step = 2;
+    } else if (step == 2) {
+        post_event_next(EV_RELEASE);
+        step = 0;
+    }
+}
