@@ -10,7 +10,7 @@ ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
 HEADLESS_ENV = SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 endif
 
-.PHONY: all deps configure build gamedir run test test-tsan clean
+.PHONY: all deps configure build gamedir run test test-long test-tsan clean
 
 # The tests whose code runs on more than one thread, under ThreadSanitizer.
 TSAN_BUILD ?= build-tsan
@@ -34,7 +34,11 @@ run: gamedir
 	cd $(BUILD)/game && $(HEADLESS_ENV) ./$$(cat ../run-program)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE long
+
+# The long runs (tests labelled "long", such as whole matches over many seeds); CI does not call it.
+test-long: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 3600 -L long
 
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DQM_TSAN=ON -DQM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null

@@ -1,4 +1,11 @@
 #include "onfield/field_view.h"
+#include "foundation/options.h"
+#include "onfield/actors.h"
+#include "onfield/ball.h"
+#include "onfield/batting.h"
+#include "onfield/flight.h"
+#include "onfield/script_builtins.h"
+#include "onfield/walls.h"
 
 #include "foundation/intmath.h"
 #include "onfield/walls.h"
@@ -168,4 +175,123 @@ CameraView search_view(int steps, const PointList* list, CameraView* camera, con
     return *camera = end;
 }
 
-void frame_fielding_play(int16_t, int16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}  // comes with the decisions and flow
+namespace {
+
+constexpr uint8_t VIEW_HOME_PLATE = 1;
+constexpr int16_t FRAME_MARGIN = 30;
+constexpr int THIRD_BASE_ROLE = 6;
+
+void move_to_view(const CameraView& v, uint32_t frames, uint32_t delay, uint32_t spare) {
+    camera_move_towards(v.x, v.y, v.z, v.pitch, v.yaw, v.roll, v.fov, static_cast<int16_t>(frames), 0, 0, 0, 0, 0, 0,
+                        static_cast<int16_t>(spare), static_cast<int16_t>(delay));
+}
+
+CameraView placed_view(const PlacedCamera& c) { return {c.x, c.y, c.z, c.pitch, c.yaw, 0, 60}; }
+
+int chaser_role() {
+    const Actor* c = chasing_actor();
+    return c ? c->motion->role : 0;
+}
+
+}  // namespace
+
+PlacedCamera frame_points(uint32_t include_bases, int16_t x, int16_t z, uint32_t deep) {
+    PointList list;
+    clear_points(&list);
+    add_point(&list, x, z);
+    if (deep) {
+        add_point(&list, predicted_landing.x, predicted_landing.z);
+        add_point(&list, predicted_wall_or_rest.x, predicted_wall_or_rest.z);
+    }
+    add_point(&list, predicted_landing.x, predicted_landing.z);
+    if (include_bases) {
+        add_point(&list, 1080, 0);
+        add_point(&list, 1080, 1080);
+        add_point(&list, 0, 1080);
+    }
+    if (ball_actor) add_point(&list, ball_actor->motion->x, ball_actor->motion->z);
+    return place_camera_for_points(&list, FRAME_MARGIN);
+}
+
+CameraView place_with_fallback(uint32_t include_bases, int16_t x, int16_t z, uint32_t deep, const CameraView& fallback) {
+    const PlacedCamera c = frame_points(include_bases, x, z, deep);
+    return beyond_wall(c.x, c.z) ? fallback : placed_view(c);
+}
+
+CameraView catcher_play_view() {
+    PointList list;
+    clear_points(&list);
+    add_point(&list, 0, 0);
+    if (catcher_actor) add_point(&list, catcher_actor->motion->x, catcher_actor->motion->z);
+    if (ball_actor) add_point(&list, ball_actor->motion->x, ball_actor->motion->z);
+    add_point(&list, predicted_wall_or_rest.x, predicted_wall_or_rest.z);
+    add_point(&list, predicted_landing.x, predicted_landing.z);
+    CameraView from{-215, 36, -215, -2, 45, 0, 40};
+    const CameraView to{-2500, 3120, -2500, 35, 45, 0, 45};
+    return search_view(10, &list, &from, to);
+}
+
+void frame_fielding_play(int16_t x, int16_t z, uint32_t mode, uint32_t deep, uint32_t delay, uint32_t frames,
+                         uint32_t spare) {
+    if (program_state == PS_HUMAN_BATS) return;
+    if (game_options.view == VIEW_HOME_PLATE) {
+        if (ball_actor && ball_actor->motion->action == BALL_BATTED)
+            hit_camera_fixed_view();
+        else
+            move_to_view({-1000, 600, -1000, 15, 45, 0, 45}, 25, delay, spare);
+        return;
+    }
+    const int role = chaser_role();
+    if (mode != 0) {
+        const FlightPoint& rest = predicted_wall_or_rest;
+        if ((rest.x < 0 && rest.z < 1200) || (rest.z < 0 && rest.x < 1200)) {
+            CameraView v;
+            if (role == ROLE_FIRST_BASE)
+                v = place_with_fallback(1, x, z, deep, {2468, 556, 80, 15, 275, 0, 60});
+            else if (role == THIRD_BASE_ROLE)
+                v = place_with_fallback(1, x, z, deep, {80, 556, 2468, 15, 175, 0, 60});
+            else if (role == ROLE_CATCHER)
+                v = catcher_play_view();
+            else
+                v = place_with_fallback(1, x, z, deep, {-1000, 600, -1000, 15, 45, 0, 45});
+            move_to_view(v, frames, delay, spare);
+            return;
+        }
+        const ActorMotion* b = ball_actor ? ball_actor->motion : nullptr;
+        if (b && b->target_x < 0) {
+            move_to_view(place_with_fallback(0, x, z, deep, {-130, 1380, 5174, 35, 165, 0, 60}), frames, delay, spare);
+            return;
+        }
+        if (b && b->target_z < 0) {
+            move_to_view(place_with_fallback(0, x, z, deep, {5174, 1380, -130, 35, 275, 0, 60}), frames, delay, spare);
+            return;
+        }
+    }
+    CameraView v{};
+    switch (mode) {
+        case 0: v = corner_view(x, z); break;
+        case 1:
+            if (predicted_landing.x < 1080 && predicted_landing.z < 1080) {
+                CameraView fallback{1988, 556, 1988, 15, 225, 0, 60};
+                if (role == ROLE_CATCHER) fallback = {-1000, 600, -1000, 15, 45, 0, 60};
+                if (role == ROLE_FIRST_BASE) fallback = {2468, 556, 80, 15, 275, 0, 60};
+                if (role == THIRD_BASE_ROLE) fallback = {80, 556, 2468, 15, 175, 0, 60};
+                v = place_with_fallback(0, x, z, deep, fallback);
+            } else {
+                v = placed_view(frame_points(0, x, z, deep));
+            }
+            break;
+        case 4: {
+            PointList list;
+            clear_points(&list);
+            add_point(&list, x, z);
+            add_point(&list, 1080, 0);
+            add_point(&list, 1080, 1080);
+            add_point(&list, 0, 1080);
+            v = placed_view(place_camera_for_points(&list, FRAME_MARGIN));
+            break;
+        }
+        default: v = placed_view(frame_points(1, x, z, deep)); break;
+    }
+    move_to_view(v, frames, delay, spare);
+}

@@ -56,6 +56,13 @@ CameraView corner_view(int16_t x, int16_t z);
 // result is also left in `camera`.
 CameraView search_view(int steps, const PointList* list, CameraView* camera, const CameraView& end);
 
+// The points of a fielding play (the chaser, the landing and rest points when
+// deep, the landing point, the bases when asked, the ball) and the camera that sees them.
+PlacedCamera frame_points(uint32_t include_bases, int16_t x, int16_t z, uint32_t deep);
+// frame_points' camera, or the fallback when it would stand beyond the fence.
+CameraView place_with_fallback(uint32_t include_bases, int16_t x, int16_t z, uint32_t deep, const CameraView& fallback);
+// A view from behind home that sees the catcher's play.
+CameraView catcher_play_view();
 // Chooses and starts the camera of a fielding play around (x, z): mode 0 the
 // corner view, 1 near, 2 and 3 far, 4 with the bases; delay and frames go to
 // the camera move.

@@ -121,13 +121,13 @@ void fetch_and_release_pitch(Actor* pitcher) {
         const int reading = game_options.pitch_power;
         power = static_cast<int16_t>((reading * 115 / 100) * 25 / 100 + 75);
     } else {
-        PitchChoice c{};
+        PitcherDecision c{};
         run_pitcher_script(pitcher, batter_actor, &c);
-        type = valid_pitch_type(c.type);
-        x = c.x;
-        y = c.y;
-        z = c.z;
-        power = c.power;
+        type = valid_pitch_type(static_cast<uint16_t>(c.pitch_type));
+        x = static_cast<int16_t>(c.target_x);
+        y = static_cast<int16_t>(c.target_y);
+        z = static_cast<int16_t>(c.target_z);
+        power = static_cast<int16_t>(c.accuracy);
     }
     release_pitch(pitcher, type, x, y, z, power, user_pitches() ? 1 : 0);
 }

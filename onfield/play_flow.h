@@ -19,6 +19,19 @@ extern int32_t play_phase;
 
 // One step of the play and half-inning flow.
 void play_flow_step();
+// Settles a play that has ended: the runs show, the next batter or the same one.
+void resolve_end_of_play();
+// The runs-scored show: line score on, the run commentary, state 6.
+void show_runs_scored();
+// The break before a half: 90 ticks with two humans, else none.
+void set_half_break_timer();
+// 1 while the batter walks away after strike three or a runner is still out
+// between the bases or at home.
+int play_still_moving();
+// 0 where a wait on the local speech would make two machines, or a tape and its
+// recording, leave a state in different frames: network games and while a tape
+// plays or records. The flow then treats speech as absent; the clips still play.
+uint32_t play_waits_for_speech();
 
 extern uint8_t board_situation;          // set by the decision built-ins; 3 shows the home-run animation
 extern int32_t ball_holder_marker_angle; // degrees 0..359 the ball-holder marker is turned by

@@ -8,6 +8,7 @@
 #include "league/players.h"
 #include "match/commentary.h"
 #include "match/match_queries.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
@@ -31,6 +32,7 @@ uint8_t align_outfield;
 namespace {
 
 constexpr int32_t CONTINUE = 1;
+constexpr uint8_t BALL_PHASE_IN_PLAY = 11;
 
 // Fielder slots (role - 1) and the fielder codes the scripts branch on.
 constexpr int32_t fielder_codes[9] = {6, 11, 2, 3, 7, 4, 8, 9, 10};
@@ -176,6 +178,7 @@ void note_pitch(uint16_t type, uint8_t mph) {
     h.prev_mph = h.mph;
     h.type = type;
     h.mph = mph;
+    batter_contact_bonus = batter_power_bonus = 0;
 }
 
 void reset_pitch_history() { pitch_history = PitchHistory{}; }
@@ -361,6 +364,14 @@ int32_t bi_add_clip(const int32_t* a) {
     comment_add_clip(a[0]);
     return CONTINUE;
 }
+int32_t bi_contact_bonus(const int32_t* a) {
+    batter_contact_bonus += a[0];
+    return CONTINUE;
+}
+int32_t bi_power_bonus(const int32_t* a) {
+    batter_power_bonus += a[0];
+    return CONTINUE;
+}
 int32_t bi_batter_swing(const int32_t*) {
     batter_decision.decision = 2;
     return CONTINUE;
@@ -432,6 +443,18 @@ int32_t bi_landing_direction(const int32_t*) {
     // At or beyond: the landing direction turns no further from the x axis than the chaser's.
     return cx * lz - cz * lx <= 0 ? 33 : 32;
 }
+int32_t bi_no_ball_in_play(const int32_t*) { return yes_no(ball_phase != BALL_PHASE_IN_PLAY); }
+int32_t bi_ball_thrown(const int32_t*) {
+    return yes_no(ball_phase != BALL_PHASE_IN_PLAY && ball_actor && ball_actor->motion->action == BALL_THROWN);
+}
+int32_t bi_throw_to_next_base(const int32_t* a) {
+    if (bi_ball_thrown(a) != BI_YES || !approach_runner) return BI_NO;
+    const int base = approach_runner->motion->base_code / 2 + 1;
+    int16_t bx, bz;
+    base_position(base, &bx, &bz);
+    const ActorMotion& m = *ball_actor->motion;
+    return yes_no(distance_2d(static_cast<int16_t>(m.target_x - bx), static_cast<int16_t>(m.target_z - bz)) <= 37);
+}
 int32_t bi_other_runner_running(const int32_t*) {
     const Actor* me = subject();
     for (Actor* r : runner_slots)
@@ -463,6 +486,13 @@ int32_t bi_pitch_in_zone(const int32_t*) { return yes_no(!pitch_target_outside_z
 int32_t bi_chance_74(const int32_t* a) { return yes_no(chance(a[0])); }
 int32_t bi_chance_79(const int32_t* a) { return yes_no(chance(a[0])); }
 int32_t bi_count_is(const int32_t* a) { return yes_no(balls == a[0] && strikes == a[1]); }
+int32_t bi_pitch_slot(const int32_t* a) {
+    if (!chance(a[1])) return BI_NO;
+    int slot = a[0] >= 0 && a[0] <= 3 ? a[0] : 0;
+    if (pitch_repertoire[slot] == 15) slot = 0;
+    pitcher_decision.pitch_type = pitch_repertoire[slot];
+    return BI_YES;
+}
 int32_t bi_horizontal_zone(const int32_t* a) {
     if (!chance(a[1])) return BI_NO;
     const bool left = current_batter() && current_batter()->motion->bat_flags[BAT_BATS_LEFT] != 0;

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "builtins_table.h"
 #include "foundation/options.h"
 #include "league/players.h"
 #include "match/commentary.h"
+#include "match/match_queries.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
@@ -88,6 +91,59 @@ int32_t run_slot(int slot) {
     return run_decision_tree(&script_slots[slot].context);
 }
 
+int32_t accuracy_for_skill() {
+    switch (fielding_pitcher_skill()) {
+        case 0: return 98 + rand16() % 5;   // MEAT
+        case 1: return 80 + rand16() % 25;  // ROOKIE
+        case 2: return 70 + rand16() % 45;  // ACE
+        default: return 100;
+    }
+}
+
+// Moves the chosen zones out of the strike zone.
+void move_out_of_zone(PitcherDecision& d) {
+    const int r = rand16() % 5;
+    const bool vertical = r != 3 && r != 4;
+    const bool horizontal = r == 0 || r == 3 || r == 4;
+    if (horizontal) {
+        const Actor* batter = d.batter;
+        const bool left = batter && batter->motion->bat_flags[BAT_BATS_LEFT] != 0;
+        if (batter && std::abs(batter->motion->x) < 21) {  // he crowds the plate
+            if (left && d.zone_x < 3) d.zone_x = 3;
+            if (!left && d.zone_x >= 2) d.zone_x = 1;
+        }
+        d.zone_x = d.zone_x == 1 ? 0 : 4;
+    }
+    if (vertical) d.zone_y = d.zone_y == 1 ? 0 : 4;
+}
+
+void target_from_zones(PitcherDecision& d) {
+    const int32_t w = 18 * 181 / 3;
+    int32_t v = strike_zone.half * 512 / 3;
+    if (v < 1) v = 1;
+    const int32_t x = (-5 * w / 2 + static_cast<int32_t>(rand16() % w) + d.zone_x * w) / 256;
+    const int32_t y = ((d.zone_y - 1) * v + static_cast<int32_t>(rand16() % v) + strike_zone.bottom * 256) / 256;
+    d.target_x = x;
+    d.target_y = y;
+    d.target_z = -x;
+}
+
+// The runner the pitcher may throw at: the lead runner up to third, on his base with a lead.
+Actor* runner_leading_off() {
+    Actor* lead = lead_runner_up_to(7);
+    if (!lead) return nullptr;
+    const ActorMotion& m = *lead->motion;
+    if (m.base_code < 2 || (m.base_code & 1) || m.off_base == 0 || runner_is_done(lead)) return nullptr;
+    return lead;
+}
+
+// Runners on first and third and nobody on second.
+bool first_and_third_only() {
+    return runner_on_base(2, nullptr) && runner_on_base(6, nullptr) && !runner_on_base(4, nullptr);
+}
+
+constexpr uint16_t STEAL_DELAY_UNDECIDED = 255;
+
 }  // namespace
 
 int script_slot_loaded(int slot) {
@@ -141,6 +197,7 @@ void end_pickoff_run() { pickoff_state = PickoffState{nullptr, 0, 0, PICKOFF_NON
 
 int run_batter_script(Actor* batter, BatterDecision* out) {
     batter_decision = BatterDecision{batter, 0};
+    batter_contact_bonus = batter_power_bonus = 0;
     const int32_t r = run_slot(SLOT_BATTER);
     if (out) *out = batter_decision;
     return r == RULE_DONE;
@@ -170,6 +227,39 @@ int32_t run_approach_script(Actor* runner) {
     approach_decision = 5;
     run_slot(SLOT_APPROACH);
     return approach_decision;
+}
+
+int run_pitcher_script(Actor* pitcher, Actor* batter, PitcherDecision* out) {
+    PitcherDecision& d = pitcher_decision;
+    d = PitcherDecision{};
+    d.pitcher = pitcher;
+    d.batter = batter;
+    d.accuracy = accuracy_for_skill();
+    d.keep_zone = 0;
+    d.pitch_type = pitch_repertoire[0];
+    d.zone_x = 2;
+    d.zone_y = 2;
+    const int32_t r = run_slot(SLOT_PITCHER);
+    if (!d.keep_zone) move_out_of_zone(d);
+    target_from_zones(d);
+    if (out) *out = d;
+    return r == RULE_DONE;
+}
+
+int16_t run_pickoff_script() {
+    Actor* lead = runner_leading_off();
+    if (!lead) return PICKOFF_NONE;
+    const uint8_t code = lead->motion->base_code;
+    const uint8_t steps = lead->motion->off_base;
+    if (lead != pickoff_state.runner || code != pickoff_state.base_code) {
+        pickoff_state = PickoffState{lead, code, steps, PICKOFF_NONE};
+        return PICKOFF_NONE;
+    }
+    if (steps <= pickoff_state.lead) return PICKOFF_NONE;
+    pickoff_state.lead = steps;
+    pickoff_state.result = PICKOFF_NONE;
+    run_slot(SLOT_PICKOFF);
+    return pickoff_state.result;
 }
 
 Actor* run_fldrpos_script(int mode) {
@@ -204,6 +294,24 @@ void run_align_script() {
     uint8_t* a = fielder_alignment[(batting_side ^ 1) & 1];
     for (int i = 0; i < 2 * ALIGNED_FIELDERS; ++i) a[i] = 0;
     if (outs < 3) run_slot(SLOT_ALIGN);
+}
+
+uint8_t run_hitnrun_script() {
+    hit_and_run_flag = 0;
+    run_slot(SLOT_HITNRUN);
+    if (hit_and_run_flag && first_and_third_only()) first_and_third = 1;
+    return hit_and_run_flag;
+}
+
+int8_t run_steals_script() {
+    steal_call = STEAL_UNDECIDED;
+    RunnersByBase list{};
+    steal_candidates(&list);
+    run_slot(SLOT_STEALS);
+    if (steal_call == STEAL_ALL && first_and_third_only()) first_and_third = 1;
+    for (Actor* r : list.slot)
+        if (r) r->motion->sub_state = STEAL_DELAY_UNDECIDED;
+    return steal_call;
 }
 
 int32_t run_bullpen_script(uint16_t player, uint16_t pitcher, int32_t flag) {
@@ -258,14 +366,4 @@ int can_reach_ball(const Actor* fielder) {
     return reachable;
 }
 
-// Until the decision flow's versions: a fastball down the middle, no pick-offs,
-// steals or hit-and-runs.
-void run_pitcher_script(Actor*, Actor*, PitchChoice* out) {
-    *out = {1, 0, static_cast<int16_t>(strike_zone.centre), 0, 90};
-}
 
-int16_t run_pickoff_script() { return 127; }
-
-void run_steals_script() {}
-
-void run_hitnrun_script() {}

@@ -114,6 +114,10 @@ int run_bsrunnr_script(Actor* runner);
 // 0 stop, 1 go on, 2 and 3 slide kinds; 5 when nothing decided.
 int32_t run_approach_script(Actor* runner);
 // Mode 0 after contact, 2 and 3 for the ball; the fielder who fields the ball, or null.
+// The pitch: type, zones, accuracy (the release's speed per cent) and the target.
+int run_pitcher_script(Actor* pitcher, Actor* batter, PitcherDecision* out);
+// The base to throw to (2, 3, 5) or 127: run only when the lead runner's lead grew.
+int16_t run_pickoff_script();
 Actor* run_fldrpos_script(int mode);
 void run_align_script();
 // The relief pitcher's id for the pitcher in the game and the batter due up; -1 none.
@@ -123,19 +127,10 @@ int run_trdoffr_script();
 // Runs the commentary script of the event (15..30) into the clip ring; 1 on success.
 int run_commentary_script(uint8_t event, CommentaryClipRing* ring);
 
-// The pitch the pitcher script chose: its type, the target at the plate and the
-// power in per cent.
-struct PitchChoice {
-    uint16_t type;
-    int16_t x, y, z;
-    int16_t power;
-};
-void run_pitcher_script(Actor* pitcher, Actor* batter, PitchChoice* out);
-// The pick-off script's answer: 2, 3 or 5 throw to first, second or third; 127 none.
-int16_t run_pickoff_script();
-// The batting side's steal and hit-and-run decisions.
-void run_steals_script();
-void run_hitnrun_script();
+// The hit-and-run call; with runners on first and third only it sets first_and_third.
+uint8_t run_hitnrun_script();
+// The steal call for this pitch; every runner who may go waits undecided (delay 255).
+int8_t run_steals_script();
 
 // The ring comment_add_clip fills: the one given to the running commentary
 // script, else the match's.

@@ -2,9 +2,20 @@
 // placement and its default view, the corner views and the search.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "foundation/intmath.h"
+#include "onfield/actors.h"
+#include "onfield/ball.h"
+#include "onfield/camera.h"
 #include "onfield/field_view.h"
+#include "onfield/flight.h"
+#include "onfield/physics.h"
+#include "onfield/script_builtins.h"
 #include "onfield/walls.h"
+#include "tests/support/field_rig.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/wall_fixture.h"
 
@@ -140,6 +151,98 @@ TEST(FieldView, SearchTakesTheFirstCameraThatSeesBothCorners) {
     const PointList ahead = List({{800, 800}, {900, 1000}});
     cam = near;
     EXPECT_EQ(search_view(10, &ahead, &cam, far).x, near.x);
+}
+
+// The fielding-play camera on the rig's field.
+class FramePlay : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();
+        CreateMatchActors();
+        program_state = PS_HUMAN_FIELDS;
+        game_options.view = 0;  // FIELDER
+        camera_place(-175, 36, -175, 0, 0, 45, 0, 0, 0, 40, 0);
+        camera_stop_move();
+        reset_fielder_positions();
+    }
+    void Chaser(int role) { chasing_role = static_cast<uint16_t>(role); }
+    bool TargetIs(int16_t x, int16_t y, int16_t z) const {
+        return camera_target.x == x && camera_target.y == y && camera_target.z == z;
+    }
+};
+
+TEST_F(FramePlay, NothingMovesWhileAHumanBats) {
+    program_state = PS_HUMAN_BATS;
+    const CameraTarget before = camera_target;
+    frame_fielding_play(1500, 1500, 2, 0, 0, 20, 0);
+    EXPECT_EQ(std::memcmp(&before, &camera_target, sizeof before), 0);
+    EXPECT_EQ(camera_moving, 0);
+}
+
+TEST_F(FramePlay, AFoulPopUpByFirstIsFramedFromTheFixedViewWhenThePlacementIsPastTheFence) {
+    // A small park: the fence 400 inches round the park centre.
+    UseWalls(wallfix::Circle(400, 36));
+    Chaser(3);
+    set_actor_position(Fielder(3), 1000, 0, 60);
+    set_actor_position(ball_actor, 1050, 300, -90);
+    predicted_landing = {1100, 0, -100};
+    predicted_wall_or_rest = {1120, 0, -110};
+    const PlacedCamera placed = frame_points(1, 1000, 60, 0);
+    ASSERT_TRUE(beyond_wall(placed.x, placed.z)) << placed.x << " " << placed.z;
+    frame_fielding_play(1000, 60, 2, 0, 0, 20, 0);
+    EXPECT_TRUE(TargetIs(2468, 556, 80));
+    EXPECT_EQ(camera_target.yaw, 275);
+    EXPECT_EQ(camera_target.fov, 60);
+}
+
+TEST_F(FramePlay, PlaysInsideTheParkUseThePlacementThatSeesThePoints) {
+    Chaser(8);
+    set_actor_position(Fielder(8), 2200, 0, 2200);
+    set_actor_position(ball_actor, 1800, 200, 1900);
+    predicted_landing = {2100, 0, 2300};
+    predicted_wall_or_rest = {2150, 0, 2350};
+    const PlacedCamera placed = frame_points(1, 2200, 2200, 0);
+    ASSERT_TRUE(placed.placed);
+    ASSERT_FALSE(beyond_wall(placed.x, placed.z));
+    frame_fielding_play(2200, 2200, 2, 0, 0, 20, 0);
+    EXPECT_TRUE(TargetIs(placed.x, placed.y, placed.z));
+    EXPECT_EQ(camera_target.yaw, placed.yaw);
+    // Mode 0: the corner view of the chaser's quadrant.
+    frame_fielding_play(800, 100, 0, 0, 0, 20, 0);
+    const CameraView c = corner_view(800, 100);
+    EXPECT_TRUE(TargetIs(c.x, c.y, c.z));
+    // Mode 1 inside the infield square: the chaser's fixed view when the placement is beyond the fence.
+    Chaser(6);
+    predicted_landing = {300, 0, 900};
+    predicted_wall_or_rest = {320, 0, 950};
+    frame_fielding_play(100, 900, 1, 0, 0, 20, 0);
+    const PlacedCamera p1 = frame_points(0, 100, 900, 0);
+    if (beyond_wall(p1.x, p1.z))
+        EXPECT_TRUE(TargetIs(80, 556, 2468));
+    else
+        EXPECT_TRUE(TargetIs(p1.x, p1.y, p1.z));
+}
+
+TEST_F(FramePlay, TheHomePlateOptionHoldsBehindThePlate) {
+    game_options.view = 1;
+    ball_actor->motion->action = BALL_HELD;
+    frame_fielding_play(1500, 1500, 2, 0, 0, 20, 0);
+    EXPECT_TRUE(TargetIs(-1000, 600, -1000));
+    EXPECT_EQ(camera_target.pitch, 15);
+    EXPECT_EQ(camera_target.fov, 45);
+}
+
+TEST_F(FramePlay, ACatchersPlaySearchesForAViewThatSeesItAll) {
+    Chaser(1);
+    set_actor_position(catcher_actor, -60, 0, -60);
+    set_actor_position(ball_actor, -120, 200, 300);
+    predicted_landing = {-150, 0, 350};
+    predicted_wall_or_rest = {-160, 0, 360};
+    const CameraView v = catcher_play_view();
+    frame_fielding_play(-60, -60, 2, 0, 0, 20, 0);
+    EXPECT_TRUE(TargetIs(v.x, v.y, v.z));
+    EXPECT_LE(v.x, -215);
+    EXPECT_GE(v.x, -2500);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include "match/game_frame.h"
 #include "onfield/random.h"
 #include "onfield/side_change.h"
+#include "onfield/scripts.h"
 #include "tests/support/field_rig.h"
+#include "tests/support/script_files.h"
 
 namespace {
 
@@ -70,12 +72,16 @@ protected:
 // mound; the trace's hash.
 uint64_t Plays::ComputerPitch(int* draws) {
     Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+    // A pitcher script that keeps its pitch over the plate.
+    scriptfiles::WriteScript(root_, SLOT_PITCHER, "start: keep_zone 100");
+    bullpen_script_load();
+    Load_3DGame_AI();
     const uint16_t seed = rng_seed;
     const ActorMotion& p = *pitcher_actor->motion;
     EXPECT_LT(PitchFrames([&] { return p.action == 126; }), 200) << "the delivery starts";
     EXPECT_TRUE(pitcher_actor->sequence->animation == 41 || pitcher_actor->sequence->animation == 42);
     EXPECT_LT(PitchFrames([&] { return catcher_actor->motion->action == 53; }), 200) << "the catcher returns the ball";
-    EXPECT_EQ(strikes, 1) << "a fastball down the middle is a strike";
+    EXPECT_EQ(strikes, 1) << "a pitch over the plate is a strike";
     EXPECT_LT(PitchFrames([&] { return p.action == 39 && ball_actor->motion->action == BALL_WITH_PITCHER; }), 200)
         << "the pitcher is back on the mound with the ball";
     EXPECT_EQ(p.x, 513);
@@ -83,6 +89,8 @@ uint64_t Plays::ComputerPitch(int* draws) {
     EXPECT_EQ(catcher_actor->motion->action, 72);
     *draws = 0;
     for (uint16_t r = seed; r != rng_seed && *draws < 100; r = lfsr16_step(r)) ++*draws;
+    ai_scripts_free();
+    bullpen_script_free();
     return trace_hash();
 }
 
@@ -90,9 +98,9 @@ TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
     int draws = 0, again = 0;
     const uint64_t first = ComputerPitch(&draws);
     EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
-    EXPECT_EQ(draws, 1) << "only the wind-up's choice draws";
-    EXPECT_EQ(again, 1);
-    ExpectTrace(0xa9b4c84b40e7cbf3ull);
+    EXPECT_EQ(draws, 5) << "the script's pitch (accuracy, keep-zone, target) and the wind-up's choice";
+    EXPECT_EQ(again, 5);
+    ExpectTrace(0x208f519d059253c2ull);
 }
 
 // The fielders' machine one action at a time, on still actors.

@@ -20,7 +20,10 @@
 #include "onfield/pitcher.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
+#include "onfield/field_helpers.h"
+#include "onfield/scripts.h"
 #include "tests/support/field_rig.h"
+#include "tests/support/script_files.h"
 
 namespace {
 
@@ -240,12 +243,24 @@ TEST_F(Pitch, PitchTypesOutsideOneToNinePlayAsTheFastball) {
 
 TEST_F(Pitch, TheComputerThrowsTheScriptsPitch) {
     Profile(100);
+    // The second slot over the plate.
+    scriptfiles::WriteScript(root_, SLOT_PITCHER, "start: pitch_slot 1 100 -> 12 k, 13 k\nk: keep_zone 100");
+    bullpen_script_load();
+    Load_3DGame_AI();
+    pitch_repertoire[0] = PITCH_FASTBALL;
+    pitch_repertoire[1] = 2;  // the curve
+    const uint16_t seed = rng_seed;
     fetch_and_release_pitch(pitcher_actor);
-    EXPECT_EQ(released_pitch.type, PITCH_FASTBALL);
-    EXPECT_EQ(released_pitch.target_y, strike_zone.centre);
-    EXPECT_EQ(released_pitch.mph, 90) << "power 90";
+    EXPECT_EQ(released_pitch.type, 2);
+    EXPECT_EQ(pitch_target_outside_zone(), 0);
+    EXPECT_EQ(released_pitch.target_x, pitcher_decision.target_x);
+    EXPECT_EQ(released_pitch.target_y, pitcher_decision.target_y);
+    EXPECT_EQ(released_pitch.mph, pitch_base_mph[1] * pitcher_decision.accuracy / 100)
+        << "the accuracy is the release's power";
     EXPECT_EQ(play_record.pitches, 1);
-    ExpectNoDraws();
+    EXPECT_EQ(DrawsSince(seed), 5) << "accuracy, two chances, the target's column and row";
+    ai_scripts_free();
+    bullpen_script_free();
 }
 
 TEST_F(Pitch, TheReleaseClearsThePitchFlagsAndTheRunnersMustReturn) {

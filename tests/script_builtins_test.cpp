@@ -99,6 +99,12 @@ TEST_F(Builtins, QuestionsAnswerFromTheSituation) {
         {"speeds 10 apart", 44, {}, [] { note_pitch(1, 90); note_pitch(1, 80); }, 13, 0},
         {"not 1 then not 2", 45, {3, 2}, [] { note_pitch(1, 90); note_pitch(2, 80); }, 12, 0},
         {"current is 3", 45, {2, 3}, [] { note_pitch(1, 90); note_pitch(2, 80); }, 13, 0},
+        {"first baseman nearest first", 49, {S(14), S(14)}, [] {}, 12, 0},
+        {"shortstop not nearest first", 49, {S(20), S(14)}, [] {}, 13, 0},
+        {"unknown fielder symbol", 49, {S(99), S(14)}, [] {}, 13, 0},
+        {"unknown base symbol", 49, {S(14), S(99)}, [] {}, 13, 0},
+        {"the ball's time to second", 160, {0, S(17)}, [] {}, 12, 0},
+        {"unknown base for the time", 160, {0, S(99)}, [] {}, 13, 0},
         {"lead runner on first", 57, {}, [this] { PlaceRunner(0, 1); }, 34, 0},
         {"lead runner on second", 57, {}, [this] { PlaceRunner(0, 1); PlaceRunner(1, 2); }, 35, 0},
         {"no lead runner", 57, {}, [] {}, 34, 0},
@@ -199,6 +205,30 @@ TEST_F(Builtins, ActionsSetTheRunningScriptsResult) {
     EXPECT_EQ(batter_decision.decision, 1);
     EXPECT_EQ(Call(11), 0);
     EXPECT_EQ(batter_decision.decision, 0);
+    // The batter's bonuses, cleared by the next pitch.
+    batter_contact_bonus = batter_power_bonus = 0;
+    EXPECT_EQ(Call(35, {10}), 1);
+    EXPECT_EQ(Call(36, {-4}), 1);
+    EXPECT_EQ(batter_contact_bonus, 10);
+    EXPECT_EQ(batter_power_bonus, -4);
+    note_pitch(1, 90);
+    EXPECT_EQ(batter_contact_bonus + batter_power_bonus, 0);
+    // The ball in play or thrown.
+    ball_phase = 11;
+    EXPECT_EQ(Call(61), 13);
+    ball_actor->motion->action = BALL_THROWN;
+    EXPECT_EQ(Call(62), 13);
+    ball_phase = 2;
+    EXPECT_EQ(Call(61), 12);
+    EXPECT_EQ(Call(62), 12);
+    Actor* runner = PlaceRunner(0, 1);
+    approach_runner = runner;
+    ball_actor->motion->target_x = base_spots_x[2];
+    ball_actor->motion->target_z = static_cast<int16_t>(base_spots_z[2] + 30);
+    EXPECT_EQ(Call(63), 12) << "the throw goes to his next base";
+    ball_actor->motion->target_z = static_cast<int16_t>(base_spots_z[2] + 60);
+    EXPECT_EQ(Call(63), 13);
+    approach_runner = nullptr;
     // Lead, keep-zone, hit-and-run, approach.
     EXPECT_EQ(Call(12, {4}), 0);
     EXPECT_EQ(leadoff_decision.lead, 4);

@@ -2,6 +2,7 @@
 // before its run, the event it announces and the result it hands back, on
 // small assembled graphs and on the game's own scripts.
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "onfield/count.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
+#include "match/match_setup.h"
 #include "onfield/physics.h"
+#include "onfield/pitch.h"
 #include "onfield/random.h"
 #include "onfield/script_builtins.h"
 #include "onfield/scripts.h"
@@ -397,6 +400,223 @@ TEST_F(Scripts, TheTradeEntriesRunTheirScripts) {
     ASSERT_EQ(trade_scripts_load(), 1);
     EXPECT_EQ(run_trdoffr_script(), 1);
     EXPECT_EQ(script_event, SE_TRDOFFR);
+}
+
+// The game's own scripts, situation by situation.
+class Decisions : public Scripts {
+protected:
+    void SetUp() override {
+        Scripts::SetUp();
+        scriptfiles::WriteGameScripts(folder_);
+        ASSERT_EQ(bullpen_script_load(), 1);
+        ASSERT_EQ(Load_3DGame_AI(), 1);
+        inning = 1;
+        half_inning = 0;
+        batting_side = 0;
+        outs = balls = strikes = 0;
+        for (auto& rec : team_game_records) std::memset(rec.runs_by_inning, 0, sizeof rec.runs_by_inning);
+        set_strike_zone();
+    }
+    uint16_t FieldingPitcherWithCode(bool starter) {
+        const TeamGameRecord& rec = team_game_records[(batting_side ^ 1) & 1];
+        for (uint16_t id : rec.roster) {
+            if (!is_player_id(id)) continue;
+            const uint8_t code = player_position_code(player_of(id).bytes);
+            if (starter ? (code == POS_SP1 || code == POS_SP2) : (code >= POS_RP1 && code <= POS_CL2)) return id;
+        }
+        return NO_PLAYER;
+    }
+    void Runs(int side, int runs) { team_game_records[side].runs_by_inning[0] = static_cast<uint8_t>(runs); }
+};
+
+TEST_F(Decisions, AThreeAndOhCountIsTakenMoreOftenThanOhAndTwo) {
+    int swings[2] = {0, 0};
+    const int counts[2][2] = {{3, 0}, {0, 2}};
+    for (int c = 0; c < 2; ++c) {
+        balls = static_cast<uint8_t>(counts[c][0]);
+        strikes = static_cast<uint8_t>(counts[c][1]);
+        for (int i = 0; i < 400; ++i) {
+            // A pitch over the plate and one a little off it, in turn.
+            released_pitch.target_x = static_cast<int16_t>(i % 2 ? 12 : 0);
+            released_pitch.target_z = static_cast<int16_t>(-released_pitch.target_x);
+            released_pitch.target_y = static_cast<int16_t>(strike_zone.centre);
+            BatterDecision d{};
+            ASSERT_EQ(run_batter_script(batter_actor, &d), 1);
+            swings[c] += d.decision == 2;
+        }
+    }
+    EXPECT_LT(swings[0] * 3, swings[1]) << swings[0] << " swings at 3-0, " << swings[1] << " at 0-2";
+    EXPECT_GT(swings[0], 0);
+}
+
+TEST_F(Decisions, ATiredStarterLeavesInTheSeventh) {
+    const uint16_t starter = FieldingPitcherWithCode(true);
+    ASSERT_NE(starter, NO_PLAYER);
+    const uint16_t batter = batter_actor->motion->player_id;
+    for (uint8_t i = 1; i <= 6; ++i) {
+        inning = i;
+        EXPECT_EQ(run_bullpen_script(batter, starter, 0), -1) << "inning " << int(i);
+    }
+    inning = 7;
+    const int32_t reliever = run_bullpen_script(batter, starter, 0);
+    ASSERT_GE(reliever, 0);
+    const uint8_t code = player_position_code(player_of(uint16_t(reliever)).bytes);
+    EXPECT_TRUE(code >= POS_RP1 && code <= POS_CL2) << int(code);
+    // In trouble earlier: runs this inning and men on base.
+    inning = 3;
+    team_game_records[batting_side].runs_by_inning[2] = 3;
+    PlaceRunner(0, 1);
+    EXPECT_GE(run_bullpen_script(batter, starter, 0), 0);
+}
+
+TEST_F(Decisions, TheCloserEntersInTheNinthOfAOneRunGame) {
+    const uint16_t starter = FieldingPitcherWithCode(true);
+    ASSERT_NE(starter, NO_PLAYER);
+    inning = 9;
+    Runs(1, 3);  // the fielding side leads 3-2
+    Runs(0, 2);
+    const int32_t closer = run_bullpen_script(batter_actor->motion->player_id, starter, 0);
+    ASSERT_GE(closer, 0);
+    const uint8_t code = player_position_code(player_of(uint16_t(closer)).bytes);
+    EXPECT_TRUE(code == POS_CL1 || code == POS_CL2) << int(code);
+    // A big lead: a reliever, not the closer.
+    Runs(1, 9);
+    const int32_t other = run_bullpen_script(batter_actor->motion->player_id, starter, 0);
+    ASSERT_GE(other, 0);
+    const uint8_t other_code = player_position_code(player_of(uint16_t(other)).bytes);
+    EXPECT_TRUE(other_code == POS_RP1 || other_code == POS_RP2) << int(other_code);
+}
+
+TEST_F(Decisions, TheInfieldComesInWithARunnerOnThirdLateInACloseGame) {
+    const uint8_t* infield = fielder_alignment[1];
+    auto depths = [&] { return std::vector<uint8_t>(infield, infield + 4); };
+    inning = 8;
+    PlaceRunner(0, 3);
+    run_align_script();
+    EXPECT_EQ(depths(), std::vector<uint8_t>(4, 3));
+    // Two out, early, or a lopsided score: the normal depth.
+    const std::function<void()> changes[] = {[this] { outs = 2; }, [] { inning = 3; },
+                                             [this] { Runs(1, 5); }};
+    for (const auto& change : changes) {
+        outs = 0;
+        inning = 8;
+        Runs(1, 0);
+        change();
+        run_align_script();
+        EXPECT_NE(depths(), std::vector<uint8_t>(4, 3));
+    }
+    // No runner on third.
+    outs = 0;
+    inning = 8;
+    Runs(1, 0);
+    runner_slots[0]->motion->base_code = 4;
+    run_align_script();
+    EXPECT_NE(depths(), std::vector<uint8_t>(4, 3));
+}
+
+TEST_F(Scripts, ThePitcherEntryMovesThePitchOutOfTheZoneUnlessTheScriptKeepsIt) {
+    set_strike_zone();
+    pitch_repertoire[0] = 1;
+    pitch_repertoire[1] = 6;
+    LoadOnly(SLOT_PITCHER, "start: pitch_slot 1 100 -> 12 side, 13 side\n"
+                           "side: horizontal_zone $28 100 -> 12 keep, 13 keep\nkeep: keep_zone 100");
+    bats_left_of(batter_actor) = 0;
+    batter_actor->motion->x = -40;  // not crowding the plate
+    const int32_t column = 18 * 181 / 3;
+    for (int i = 0; i < 20; ++i) {
+        PitcherDecision d{};
+        ASSERT_EQ(run_pitcher_script(pitcher_actor, batter_actor, &d), 1);
+        EXPECT_EQ(script_event, SE_PITCHER);
+        EXPECT_EQ(d.pitch_type, 6);
+        EXPECT_EQ(d.keep_zone, 1);
+        EXPECT_EQ(d.zone_x, 1);
+        EXPECT_EQ(d.zone_y, 2);
+        // Column 1 of five: from -1.5 to -0.5 column widths off the middle.
+        EXPECT_GE(d.target_x, (-3 * column / 2) / 256 - 1);
+        EXPECT_LE(d.target_x, (-column / 2) / 256);
+        EXPECT_EQ(d.target_z, -d.target_x);
+        EXPECT_GE(d.target_y, strike_zone.bottom);
+        EXPECT_LE(d.target_y, strike_zone.top);
+    }
+    // Without the keep-zone flag the pitch leaves the zone.
+    scriptfiles::WriteScript(folder_, SLOT_PITCHER, "start: keep_zone -1");
+    ai_scripts_free();
+    Load_3DGame_AI();
+    for (int i = 0; i < 20; ++i) {
+        PitcherDecision d{};
+        run_pitcher_script(pitcher_actor, batter_actor, &d);
+        EXPECT_EQ(d.pitch_type, 1) << "the first slot";
+        EXPECT_TRUE(d.zone_x == 0 || d.zone_x == 4 || d.zone_y == 0 || d.zone_y == 4) << d.zone_x << d.zone_y;
+    }
+}
+
+TEST_F(Scripts, ThePickOffScriptRunsOnlyWhenTheLeadHasGrown) {
+    LoadOnly(SLOT_PICKOFF, "start: pickoff_throw 198");
+    end_pickoff_run();
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "nobody on";
+    Actor* r = PlaceRunner(0, 1);
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "no lead";
+    r->motion->off_base = 2;
+    script_event = 0;
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "his lead is remembered";
+    EXPECT_EQ(pickoff_state.runner, r);
+    EXPECT_EQ(pickoff_state.lead, 2);
+    EXPECT_EQ(script_event, 0) << "not run";
+    EXPECT_EQ(run_pickoff_script(), PICKOFF_NONE) << "the same lead";
+    EXPECT_EQ(script_event, 0);
+    r->motion->off_base = 3;
+    EXPECT_EQ(run_pickoff_script(), 2) << "a longer lead: the throw to first";
+    EXPECT_EQ(script_event, SE_PICKOFF);
+}
+
+TEST_F(Decisions, AFastRunnerOnFirstStealsASlowOneDoesNot) {
+    Actor* r = PlaceRunner(0, 1);
+    uint8_t& flags = player_of(r->motion->player_id).bytes[PB_FLAGS];
+    const uint8_t saved = flags;
+    balls = 2;
+    strikes = 1;
+    int calls[2] = {0, 0};
+    for (int speed : {0, 3}) {
+        flags = static_cast<uint8_t>((saved & ~3) | speed);
+        for (int i = 0; i < 100; ++i) calls[speed ? 1 : 0] += run_steals_script() == 1;
+    }
+    flags = saved;
+    EXPECT_GT(calls[0], 10);
+    EXPECT_EQ(calls[1], 0);
+    outs = 2;
+    int with_two_out = 0;
+    for (int i = 0; i < 100; ++i) with_two_out += run_steals_script() == 1;
+    EXPECT_EQ(with_two_out, 0) << "not with two out";
+}
+
+TEST_F(Scripts, TheStealsEntryCallsEveryRunnerAndMarksFirstAndThird) {
+    LoadOnly(SLOT_STEALS, "start: steal_call $45 200");
+    Actor* first = PlaceRunner(0, 1);
+    Actor* third = PlaceRunner(1, 3);
+    first->motion->sub_state = third->motion->sub_state = 7;
+    first_and_third = 0;
+    EXPECT_EQ(run_steals_script(), STEAL_ALL);
+    EXPECT_EQ(script_event, SE_STEALS);
+    EXPECT_EQ(first_and_third, 1);
+    EXPECT_EQ(first->motion->sub_state, 255);
+    EXPECT_EQ(third->motion->sub_state, 255);
+    // With second taken too it is no first-and-third.
+    first_and_third = 0;
+    PlaceRunner(2, 2);
+    EXPECT_EQ(run_steals_script(), STEAL_ALL);
+    EXPECT_EQ(first_and_third, 0);
+}
+
+TEST_F(Scripts, AHitAndRunWithRunnersOnFirstAndThirdOnlyKeepsTheRunnerOnThird) {
+    LoadOnly(SLOT_HITNRUN, "start: hitnrun_on");
+    first_and_third = 0;
+    PlaceRunner(0, 1);
+    EXPECT_EQ(run_hitnrun_script(), 1);
+    EXPECT_EQ(first_and_third, 0);
+    PlaceRunner(1, 3);
+    EXPECT_EQ(run_hitnrun_script(), 1);
+    EXPECT_EQ(script_event, SE_HITNRUN);
+    EXPECT_EQ(first_and_third, 1);
 }
 
 }  // namespace
