@@ -31,3 +31,8 @@ int run_derby_round();
 struct Actor;
 // Draws the derby status panel (its inning, outs and home runs) into the actor.
 void draw_derby_status(Actor* panel);
+// Hitters in round r (index 0 the first round; the entry after the last round is 1).
+extern uint8_t round_counts[4];
+// The outs left in the current hitter's turn, and the last home run's length in feet.
+extern uint8_t derby_turn_outs;
+extern uint16_t derby_last_home_run;

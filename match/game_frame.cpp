@@ -7,6 +7,12 @@
 #include "foundation/options.h"
 #include "frontend/surfaces.h"
 #include "match/match_driver.h"
+#include "match/network.h"
+#include "match/pause_menu.h"
+#include "match/tape.h"
+#include "onfield/actor_pass.h"
+#include "onfield/events.h"
+#include "foundation/pc_input.h"
 #include "onfield/camera.h"
 
 PhysicsStep physics_step = {1, 0, 1, 0};
@@ -19,21 +25,6 @@ int16_t frame_ticks() {
     uint16_t fraction;
     fix_add(physics_step.ticks, physics_step.fraction, 0, physics_step.prev_fraction, &whole, &fraction);
     return whole;
-}
-
-// Seam: the match frame's own drawing comes with the match frame.
-void camera_move_render_loop() {
-    do {
-        frame_start();
-        camera_update();
-        if (prefs_head.hardware_3d) {
-            lock_shell_surface(SHELL_BACK);
-            update_video_board();
-            unlock_shell_surface(SHELL_BACK);
-        }
-        end_frame(true);
-        wait_frame(2);
-    } while (camera_moving);
 }
 
 uint8_t net_role;
@@ -58,4 +49,130 @@ void set_sim_step(int32_t elapsed_ms) {
     }
     physics_step.ticks = whole;
     physics_step.fraction = fraction;
+}
+
+int render_frame_with_overlays() {
+    end_frame(true);
+    return 0;
+}
+
+void camera_move_render_loop() {
+    do {
+        frame_start();
+        camera_update();
+        if (prefs_head.hardware_3d) {
+            lock_shell_surface(SHELL_BACK);
+            update_video_board();
+            unlock_shell_surface(SHELL_BACK);
+        }
+        render_frame_with_overlays();
+        wait_frame(2);
+    } while (camera_moving);
+}
+
+uint16_t match_mouse_x, match_mouse_y;
+
+namespace {
+
+constexpr uint32_t BIT_PAUSE = 1u << 16, BIT_PAUSE_TWO = 1u << 19, BIT_LEAVE = 1u << 29;
+
+bool second_pad() { return player_two_pad && player_two_pad != &idle_pad; }
+
+// The words a poll writes into a pad.
+struct PadWords {
+    uint32_t current, pressed, changed, previous, change_time;
+};
+PadWords words_of(const Pad* pad) {
+    return pad ? PadWords{pad->current, pad->pressed, pad->changed, pad->previous, pad->change_time} : PadWords{};
+}
+void put_words(Pad* pad, const PadWords& w) {
+    if (!pad) return;
+    pad->current = w.current;
+    pad->pressed = w.pressed;
+    pad->changed = w.changed;
+    pad->previous = w.previous;
+    pad->change_time = w.change_time;
+}
+
+void leave_now() {
+    leave_match = 1;
+    match_abandoned = 1;
+}
+
+}  // namespace
+
+uint8_t game_frame() {
+    frame_start();
+    uint16_t dx, dy;
+    get_mouse_state(&dx, &dy, &match_mouse_x, &match_mouse_y);
+    camera_update();
+
+    // While a tape plays, what the controllers give only interrupts it.
+    const bool tape_playing = tape_state == TAPE_PLAYING;
+    const PadWords saved_one = words_of(player_one_pad);
+    const PadWords saved_two = words_of(second_pad() ? player_two_pad : nullptr);
+    if (game_mode != GM_NETWORK) poll_controllers();
+    if (tape_playing) {
+        if ((player_one_pad && player_one_pad->pressed) || (second_pad() && player_two_pad->pressed))
+            tape_state = TAPE_INTERRUPTED;
+        put_words(player_one_pad, saved_one);
+        if (second_pad()) put_words(player_two_pad, saved_two);
+    }
+    if (tape_state == TAPE_PLAYING || tape_state == TAPE_INTERRUPTED) tape_frame();
+
+    match_ticks += static_cast<uint32_t>(frame_ticks());
+
+    if (game_mode == GM_NETWORK) {
+        if (!player_two_pad) player_two_pad = &idle_pad;
+        Pad* peer = player_two_pad;
+        if (net_role == 2 && player_one_pad) {
+            player_two_pad->current = player_one_pad->current;
+            player_two_pad->pressed = player_one_pad->pressed;
+            peer = player_one_pad;
+        }
+        uint32_t held = 0, pressed = 0;
+        if (net_recv_frame(&held, &pressed)) {
+            net_close();
+            return 1;
+        }
+        if (peer) {
+            peer->current = held;
+            peer->pressed = pressed;
+        }
+    }
+
+    swap_event_lists();
+    update_actors();
+
+    if (game_mode == GM_NETWORK) {
+        poll_controllers();
+        if (!player_two_pad) player_two_pad = &idle_pad;
+        if (player_one_pad) net_send_frame(player_one_pad->current, player_one_pad->pressed);
+        else net_send_frame(0, 0);
+    }
+
+    const bool camera_cut = redraw_all != 0;
+    render_frame_with_overlays();
+
+    const uint32_t one_pressed = player_one_pad ? player_one_pad->pressed : 0;
+    const bool two_humans = program_state == PS_TWO_HUMANS && second_pad();
+    if (one_pressed & BIT_LEAVE) {
+        leave_now();
+    } else if (two_humans && (player_two_pad->pressed & BIT_LEAVE)) {
+        leave_now();
+    } else if (pending_pause_player) {
+        pause_menu(pending_pause_player);
+    } else if (one_pressed & BIT_PAUSE) {
+        pause_menu(1);
+    } else if (two_humans && (player_two_pad->pressed & BIT_PAUSE_TWO)) {
+        pause_menu(2);
+    }
+
+    const uint32_t elapsed = wait_frame(2);
+    if (game_options.camera_speed == 0 && camera_cut) {
+        if (tape_state != TAPE_PLAYING) reset_sim_steps();
+    } else {
+        set_sim_step(static_cast<int32_t>(elapsed));
+    }
+    return quit_match;
 }

@@ -38,5 +38,6 @@ uint8_t game_frame();
 // presents. Always 0.
 int render_frame_with_overlays();
 
-// Draws frames until the running camera move ends; nothing moves but the camera.
+// Draws match frames while a camera move runs, at least one; nothing moves
+// but the camera.
 void camera_move_render_loop();

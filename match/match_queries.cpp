@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/options.h"
+#include "frontend/derby.h"
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "league/players.h"
@@ -231,4 +232,50 @@ void sim_bench_substitutions(int team, BenchSubstitution out[4], int flag, int s
         if (chosen) continue;
         if (substitute_at_position(team, position, candidate, flag, side) >= 0) out[i] = {position, candidate, starter};
     }
+}
+
+void change_fielder_position(uint16_t player) {
+    const int side = (batting_side ^ 1) & 1;
+    const int team = side_team(side);
+    const int16_t entry = lineup_slot_of_position(team, POS_P, side);
+    const int slot = find_roster_slot(team, player, side);
+    if (entry < 0 || slot < 0) return;
+    const uint8_t shown_side = roster_side;
+    roster_side = static_cast<uint8_t>(side);
+    place_in_lineup(team, slot, entry, 0);
+    roster_side = shown_side;
+}
+
+void build_pitch_repertoire() {
+    static constexpr uint8_t practice_codes[8] = {1, 2, 9, 5, 6, 8, 3, 7};
+    static constexpr uint8_t profile_codes[16] = {NO_PITCH, 1,        2,        9,        5,        6,
+                                                  3,        8,        7,        NO_PITCH, NO_PITCH, NO_PITCH,
+                                                  NO_PITCH, NO_PITCH, NO_PITCH, NO_PITCH};
+    uint8_t out[4] = {NO_PITCH, NO_PITCH, NO_PITCH, NO_PITCH};
+    int added = 0;
+    if (is_derby_or_practice()) {
+        for (int i = 0; i < 8 && added < 4; ++i)
+            if (game_options.practice_pitch_set[i]) out[added++] = practice_codes[i];
+    } else if (pitcher_actor && has_pitcher_profile(pitcher_actor->motion->player_id)) {
+        const PitcherProfile& profile = *player_of(pitcher_actor->motion->player_id).profile;
+        for (int i = 0; i < 4; ++i) out[i] = profile_codes[profile_pitch(profile, i)];
+        added = 4;
+    }
+    if (added == 0 || out[0] == NO_PITCH) {
+        out[0] = 1;
+        out[1] = out[2] = out[3] = NO_PITCH;
+    }
+    std::memcpy(pitch_repertoire, out, sizeof out);
+}
+
+uint8_t derby_advance_count() {
+    ++derby_hitter;
+    if (derby_hitter >= round_counts[derby_round & 3]) {
+        derby_hitter = 0;
+        ++derby_inning;
+        if (derby_inning >= derby_innings) return derby_innings;
+    }
+    derby_turn_outs = derby_outs;
+    derby_last_home_run = 0;
+    return derby_outs;
 }

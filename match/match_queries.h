@@ -77,3 +77,6 @@ void build_pitch_repertoire();
 // After a derby hitter's turn: the next hitter; derby_innings once the
 // round's innings are played, else derby_outs for the next turn.
 uint8_t derby_advance_count();
+
+// Puts a reliever into the fielding club's line-up at the pitcher's position.
+void change_fielder_position(uint16_t player);

@@ -1,7 +1,10 @@
 // Until the overlays, the pause menus, the replay, the commentary, network
-// play and tapes are built: the overlays hide themselves (the pitch cursor and meter play their part of a pitch),
+// play and tapes are built: the overlays hide themselves (the pitch cursor
+// and meter play their part of a pitch),
 // the menus leave the match as it is, and no peer or tape speaks.
+#include "engine/platform/pads.h"
 #include "foundation/options.h"
+#include "foundation/sprites.h"
 #include "match/commentary.h"
 #include "match/layout.h"
 #include "match/network.h"
@@ -11,8 +14,12 @@
 #include "match/tape.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
+#include "match/match_queries.h"
 #include "onfield/actors.h"
 #include "onfield/count.h"
+#include "onfield/events.h"
+#include "onfield/pitch.h"
+#include "onfield/pitcher.h"
 
 
 void fielder_marker_update(Actor* actor) { hide_actor(actor); }
@@ -72,3 +79,28 @@ void return_to_network_menu() {
 
 void open_tape(const char*, uint8_t) {}
 void tape_frame() {}
+
+namespace {
+
+constexpr GameEvent EV_TARGET_SET = 99;
+constexpr uint16_t PITCHER_CHOSEN = 91;
+constexpr uint32_t BIT_PITCH = 1u << 10;
+
+}  // namespace
+
+// The target: the middle of the zone, at the first pitch press once the pitch is chosen.
+void pitch_target_cursor_update(Actor* cursor) {
+    hide_actor(cursor);
+    if (!pitcher_actor || pitcher_actor->motion->action != PITCHER_CHOSEN) {
+        cursor->motion->sub_state = 0;
+        return;
+    }
+    Pad* fielding = nullptr;
+    get_player_pads(&fielding, nullptr);
+    if (cursor->motion->sub_state || !fielding || !(fielding->pressed & BIT_PITCH)) return;
+    cursor->motion->sub_state = 1;
+    pitch_request.x = 0;
+    pitch_request.y = static_cast<int16_t>(strike_zone.centre);
+    pitch_request.z = 0;
+    post_event_next(EV_TARGET_SET);
+}

@@ -32,6 +32,10 @@ void set_start_camera();
 // The derby: the current hitter's club provides both kits.
 void set_derby_kits();
 
+// A new actor of the role with the role table's update routine, stored in
+// the role's actor global.
+Actor* spawn_actor(uint16_t role, uint16_t action);
+
 // The creators of a match's actors, each with the first action of its actors.
 Actor* spawn_batter(uint16_t action);
 void spawn_core_actors(uint16_t action);
@@ -56,7 +60,10 @@ void set_half_start_actions();
 // Every actor's action := 131.
 void reset_actor_actions();
 // The four per-half counter arrays of on-field play := 0.
+extern uint8_t half_inning_counters[4][7];
 void reset_half_inning_counters();
+// The longest of the fielders' catching animations, for the derby's flight prediction.
+extern int16_t longest_catch_animation;
 
 // The batter coming to the plate.
 void setup_new_batter();

@@ -15,6 +15,7 @@
 #include "onfield/side_change.h"
 #include "foundation/fatal.h"
 #include "foundation/sprites.h"
+#include "match/overlays.h"
 #include "frontend/text.h"
 #include "league/players.h"
 #include "match/match_state.h"
@@ -74,33 +75,33 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&ball_actor, ball_update},             // 10
     {&batter_actor, batter_update},           // 11
     {&ball_shadow_actor, ball_shadow_update},      // 12
-    {&fielder_marker_actor, nullptr},   // 13
+    {&fielder_marker_actor, fielder_marker_update},   // 13
     {&catch_marker_actor, catch_marker_update},     // 14
-    {&pitch_cursor_actor, nullptr},     // 15
-    {&pitch_meter_actor, nullptr},      // 16
-    {&pitcher_box_actor, nullptr},      // 17
-    {&line_score_actor, nullptr},       // 18
-    {&count_box_actor, nullptr},        // 19
-    {&face_actor, nullptr},             // 20
-    {&radar_gun_actor, nullptr},        // 21
-    {&diamond_actor, nullptr},          // 22
-    {&banner_slots[0], nullptr},        // 23
+    {&pitch_cursor_actor, pitch_target_cursor_update},     // 15
+    {&pitch_meter_actor, pitch_meter_update},      // 16
+    {&pitcher_box_actor, pitcher_box_update},      // 17
+    {&line_score_actor, line_score_update},       // 18
+    {&count_box_actor, count_box_update},        // 19
+    {&face_actor, face_picture_update},             // 20
+    {&radar_gun_actor, radar_gun_update},        // 21
+    {&diamond_actor, diamond_update},          // 22
+    {&banner_slots[0], banner_update},        // 23
     {&batting_cursor_actor, nullptr},   // 24
     {&pause_panel_actor, hidden_actor_update},        // 25
     {&derby_status_actor, derby_status_update},       // 26
     {&hidden_overlay_actor, hidden_overlay_update},   // 27
     {&marker_slots[0], nullptr},        // 28
     {&runner_slots[0], runner_update},        // 29
-    {&pitching_help_actor, nullptr},    // 30
-    {&signals_actor, nullptr},          // 31
+    {&pitching_help_actor, pitching_help_update},    // 30
+    {&signals_actor, signals_update},          // 31
     {&umpire_actors[0], umpire_update},       // 32 home
     {&umpire_actors[1], umpire_update},       // 33 first
     {&umpire_actors[2], umpire_update},       // 34 second
     {&umpire_actors[3], umpire_update},       // 35 third
     {&catcher_mitt_actor, catcher_mitt_update},  // 36
-    {&swing_gauge_actor, nullptr},      // 37
-    {&help_overlay_slots[0], nullptr},  // 38
-    {&ball_pointer_actor, nullptr},     // 39
+    {&swing_gauge_actor, swing_gauge_update},      // 37
+    {&help_overlay_slots[0], zone_corner_update},  // 38
+    {&ball_pointer_actor, ball_holder_marker_update},     // 39
     {&batter_card_actor, nullptr},      // 40
     {&score_panel_actor, nullptr},      // 41
     {&due_up_actor, nullptr},           // 42

@@ -213,7 +213,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(third->motion->base_code, 6);
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
-    ExpectTrace(0xc0952bb695cc3cffull);
+    ExpectTrace(0xde1ebd8e3f9e30dfull);
     ExpectNoDraws();
 }
 
@@ -327,7 +327,7 @@ TEST_F(Count, TheThirdOutCancelsAWaitingRun) {
     RunFrames(3);
     EXPECT_EQ(play_record.scorers[0], NO_PLAYER);
     EXPECT_EQ(play_record.runs, 0);
-    ExpectTrace(0xf1bd5fcd011a2ae7ull);
+    ExpectTrace(0x92dad1e332425404ull);
     ExpectNoDraws();
 }
 

@@ -109,7 +109,7 @@ TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
     EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
     EXPECT_EQ(draws, 5) << "the script's pitch (accuracy, keep-zone, target) and the wind-up's choice";
     EXPECT_EQ(again, 5);
-    ExpectTrace(0x208f519d059253c2ull);
+    ExpectTrace(0xf1ad13899a435dfdull);
 }
 
 // The fielders' machine one action at a time, on still actors.
@@ -275,7 +275,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0xd5e019a7247b21c2ull);
+    ExpectTrace(0xb4ab1a880b2ec759ull);
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0xf8d9d52fc7e93b1cull);
+    ExpectTrace(0xaf63b1a3ac35248full);
 }
 }  // namespace
 
@@ -327,6 +327,7 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
     const Case cases[] = {{1u << 26, 1, 39}, {1u << 25, 6, 40}};
     for (const Case& c : cases) {
         Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
+        pitch_meter_actor->update = nullptr;  // the test gives the meter's readings itself
         game_options.signals = 1;
         const uint8_t repertoire[4] = {1, 6, 2, 9};
         for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
@@ -619,7 +620,7 @@ TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
     EXPECT_TRUE(event_is_set(152)) << "the play ends";
     EXPECT_EQ(derby_over, 0u);
     EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
-    ExpectTrace(0x5e84ffd7003527d1ull);
+    ExpectTrace(0xb8f26154dd4fa9c6ull);
     Inning(3, 3);
     EXPECT_EQ(derby_over, 1u) << "no inning left";
     EXPECT_EQ(derby_status_actor->motion->action, 192);
@@ -686,7 +687,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0x49193a5048eb0e4bull);
+    ExpectTrace(0xd020142396bf2f6bull);
 }
 
 }  // namespace
@@ -719,7 +720,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0x46e586c23dd49f45ull);
+    ExpectTrace(0x6e3874b756cb9cb9ull);
 }
 
 }  // namespace

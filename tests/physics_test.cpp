@@ -381,7 +381,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0x41bfcbac171e8f9ull);
+    ExpectTrace(0x9da2cbc95eb2e3b6ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -392,7 +392,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0x8274747a2b44f317ull);
+    ExpectTrace(0xddd1b72cf02c27d7ull);
     ExpectNoDraws();
 }
 
@@ -406,13 +406,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x11e5a1d035b64393ull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xcc0e02adc91b37eaull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x1f49ffd7e7b5786bull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2883cb2fa338ecfbull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xc57e70c02f7f0291ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x7c7bf4fc3ac620ull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x16f6e0706fbdda0cull},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xaab41b62b87f02e0ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0x16ffe5ab826f3ff9ull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x94bfda83b25d0c90ull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xc52d9e8a2a23af07ull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xdf0456da4fb46e52ull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x96a9381b891a59e7ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0xae9d3dfe84a02e3full},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;

@@ -1,0 +1,69 @@
+// The scripted pad: plays player one's controller in whole-match runs and
+// tests. Each poll of the controllers it reads the match and writes player
+// one's pad: presses given by poll number (the leave button, the derby
+// panel's key), or, in play, a pitch chosen when the pitcher asks for one and
+// takes or swings when its side bats, from its own generator.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace scriptpad {
+
+// Action bits of the pad words.
+constexpr uint32_t BIT_BUNT = 1u << 1, BIT_PITCH = 1u << 10, BIT_SWING = 1u << 11, BIT_PAUSE = 1u << 16,
+                   BIT_RIGHT = 1u << 25, BIT_UP = 1u << 26, BIT_LEFT = 1u << 27, BIT_DOWN = 1u << 28,
+                   BIT_LEAVE = 1u << 29;
+
+// Bits held during one poll (pressed anew when the poll before lacked them).
+struct Press {
+    uint32_t poll;
+    uint32_t bits;
+};
+
+struct Script {
+    std::vector<Press> presses;
+    bool play = false;        // pitch and bat
+    uint16_t seed = 0x1D2C;   // of its own generator
+    uint8_t swing_percent = 40;
+    uint32_t leave_at = 0;    // 0 never: else the leave button at that poll
+};
+
+// "10:leave,40:pitch,..." with names leave, pitch, swing, bunt, pause, up,
+// down, left, right or a number of bits; false on a malformed script.
+bool ParseScript(const char* text, Script* out);
+
+class Driver {
+public:
+    explicit Driver(Script script);
+    ~Driver();
+    // Plays player one's pad from the next poll on (the pad of the port that
+    // player one owns at the time of the poll).
+    void Attach();
+    void Detach();
+    uint32_t polls() const { return polls_; }
+    // Every bit pattern it put on the pad, one entry a poll.
+    const std::vector<uint32_t>& log() const { return log_; }
+    // Called at each poll before the pad is read, with the poll number; the
+    // bits it gives are pressed too.
+    std::function<uint32_t(uint32_t)> on_poll;
+
+    // The bits of the coming poll; the pad hook calls it.
+    uint32_t NextBits();
+
+private:
+    uint16_t Random();
+    uint32_t PlayBits();
+
+    Script script_;
+    uint32_t polls_ = 0;
+    uint16_t state_;
+    std::vector<uint32_t> log_;
+    uint32_t last_bits_ = 0;
+    int pitch_step_ = 0;       // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
+    uint8_t pitch_slot_ = 0;
+    bool swing_decided_ = false;
+    bool swing_ = false;
+};
+
+}  // namespace scriptpad
