@@ -69,14 +69,14 @@ enum SpriteSetIndex : int16_t {
     SET_DBTBA = 67, SET_DBTCA = 68, SET_DBTDA = 69, SET_WALK = 70, SET_LEAD = 71,
 };
 
-struct SprSetSpec {
+struct SprSetLayout {
     const char* name;
     uint16_t frames;
     uint16_t w, h;
 };
 
 // The fixed table: name, frame count, nominal size of a player set.
-inline constexpr SprSetSpec SPR_SETS[SPRITE_SETS] = {
+inline constexpr SprSetLayout SPR_SETS[SPRITE_SETS] = {
     {"bllt", 16, 0, 0},      {"derby", 13, 0, 0},     {"box", 4, 0, 0},        {"mgbk", 43, 0, 0},
     {"plmv", 24, 0, 0},      {"gm", 4, 0, 0},         {"garm14", 94, 0, 0},    {"stadiums", 28, 0, 0},
     {"sim_icon", 9, 0, 0},   {"gico", 39, 0, 0},      {"gmnu", 18, 0, 0},      {"cldr", 37, 0, 0},

@@ -211,17 +211,17 @@ void FieldRig::SetUpSpriteSets() {
     frame_tables_.assign(SPRITE_SETS, {});
     for (int i = 0; i < SPRITE_SETS; ++i) {
         SpriteSet& s = sprite_sets[i];
-        const SprSetSpec& spec = SPR_SETS[i];
+        const SprSetLayout& layout = SPR_SETS[i];
         SpriteImage frame{};
-        frame.width = static_cast<uint16_t>(spec.w);
-        frame.height = static_cast<uint16_t>(spec.h);
-        frame_tables_[size_t(i)].assign(size_t(spec.frames), frame);
-        s.name = spec.name;
+        frame.width = static_cast<uint16_t>(layout.w);
+        frame.height = static_cast<uint16_t>(layout.h);
+        frame_tables_[size_t(i)].assign(size_t(layout.frames), frame);
+        s.name = layout.name;
         s.frames = frame_tables_[size_t(i)].data();
-        s.frame_count = static_cast<uint16_t>(spec.frames);
-        s.loaded = spr_interface_set(i) ? 0 : static_cast<uint16_t>(spec.frames);
-        s.nominal_width = static_cast<uint16_t>(spec.w);
-        s.nominal_height = static_cast<uint16_t>(spec.h);
+        s.frame_count = static_cast<uint16_t>(layout.frames);
+        s.loaded = spr_interface_set(i) ? 0 : static_cast<uint16_t>(layout.frames);
+        s.nominal_width = static_cast<uint16_t>(layout.w);
+        s.nominal_height = static_cast<uint16_t>(layout.h);
     }
 }
 

@@ -145,7 +145,7 @@ std::array<SpriteRefSize, REFERENCE_SETS> ReferenceSizes(const animasm::PoseTabl
     static_assert(REFERENCE_SETS == SPRITE_SETS);
     std::array<SpriteRefSize, REFERENCE_SETS> out{};
     for (int i = 0; i < SPRITE_SETS; ++i) {
-        const SprSetSpec& s = SPR_SETS[i];
+        const SprSetLayout& s = SPR_SETS[i];
         const auto it = poses.sets.find(s.name);
         if (it != poses.sets.end() && !it->second.blocks.empty())
             out[size_t(i)] = {static_cast<int16_t>(s.w), static_cast<int16_t>(s.h)};

@@ -375,9 +375,9 @@ sprw::Set draw_figure_set(const SetPoses& poses, int w, int h) {
 }
 
 FigureSize figure_frame_size(int set, bool small) {
-    const SprSetSpec& spec = SPR_SETS[set];
-    if (!small) return {spec.w, spec.h};
-    return {std::max(1, spec.w / 2), std::max(1, spec.h / 2)};
+    const SprSetLayout& layout = SPR_SETS[set];
+    if (!small) return {layout.w, layout.h};
+    return {std::max(1, layout.w / 2), std::max(1, layout.h / 2)};
 }
 
 }  // namespace sprgen

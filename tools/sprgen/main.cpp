@@ -78,29 +78,29 @@ int make_folder(bool small, const std::string& table_path, const std::string& fo
     const double match_scale = small ? 0.5 : 1.0;
     std::vector<sprw::Encoded> sets(SPRITE_SETS);
     for (int i = 0; i < SPRITE_SETS; ++i) {
-        const SprSetSpec& spec = SPR_SETS[i];
+        const SprSetLayout& layout = SPR_SETS[i];
         sprw::Set s;
         if (const FontSpec* f = [&]() -> const FontSpec* {
                 for (const FontSpec& sf : SHELL_FONTS)
                     if (sf.set == i) return &sf;
                 return nullptr;
             }()) {
-            s = font(*f, font_dir, small, spec.name);
+            s = font(*f, font_dir, small, layout.name);
         } else if (spr_interface_set(i)) {
             s = sprgen::make_interface_set(i, match_scale);
         } else {
-            auto it = table.sets.find(spec.name);
-            if (it == table.sets.end()) die(table_path + ": no poses for " + spec.name);
+            auto it = table.sets.find(layout.name);
+            if (it == table.sets.end()) die(table_path + ": no poses for " + layout.name);
             const sprgen::SetPoses& poses = it->second;
-            if (poses.frames() != spec.frames)
-                die(table_path + ": " + spec.name + " needs " + std::to_string(spec.frames) + " frames");
+            if (poses.frames() != layout.frames)
+                die(table_path + ": " + layout.name + " needs " + std::to_string(layout.frames) + " frames");
             const sprgen::FigureSize size = sprgen::figure_frame_size(i, small);
             s = sprgen::draw_figure_set(poses, size.w, size.h);
         }
-        if (int(s.frames.size()) != spec.frames)
-            die(std::string(spec.name) + " has " + std::to_string(s.frames.size()) + " frames, not " +
-                std::to_string(spec.frames));
-        s.name = spec.name;
+        if (int(s.frames.size()) != layout.frames)
+            die(std::string(layout.name) + " has " + std::to_string(s.frames.size()) + " frames, not " +
+                std::to_string(layout.frames));
+        s.name = layout.name;
         sets[size_t(i)] = encode(s);
     }
     // The match fonts stand in for gill14 and flor24 in the match's load file.
