@@ -3,6 +3,8 @@
 // every run, with real baseball's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "foundation/options.h"
@@ -31,13 +33,21 @@ protected:
     }
 };
 
+// Clubs play on their own days; catching up three rounds takes a call for each game,
+// since no club plays twice in one call.
 TEST_F(SeasonDays, AnOverdueGameIsPlayedOnePerDay) {
     new_season(1, 0);
-    season_record.current_day = 30;  // three rounds due
-    simulate_unplayed_games();
-    for (int t = 0; t < CLUB_COUNT; ++t) EXPECT_EQ(season_record.games_played[t], 1) << t;
-    simulate_unplayed_games();
-    for (int t = 0; t < CLUB_COUNT; ++t) EXPECT_EQ(season_record.games_played[t], 2) << t;
+    season_record.current_day = 30;
+    int due[CLUB_COUNT] = {};
+    for (int t = 0; t < CLUB_COUNT; ++t)
+        for (int s = 0; s < season_length(); ++s) due[t] += schedule_day_entry(t)[s].day <= 30;
+    uint8_t before[CLUB_COUNT];
+    for (int call = 0; call < 6; ++call) {
+        std::copy(std::begin(season_record.games_played), std::end(season_record.games_played), before);
+        simulate_unplayed_games();
+        for (int t = 0; t < CLUB_COUNT; ++t) EXPECT_LE(season_record.games_played[t], before[t] + 1) << t;
+    }
+    for (int t = 0; t < CLUB_COUNT; ++t) EXPECT_EQ(season_record.games_played[t], due[t]) << t;
     EXPECT_EQ(game_options.team1, 0);  // the borrowed options are put back
 }
 
