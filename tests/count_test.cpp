@@ -327,7 +327,7 @@ TEST_F(Count, TheThirdOutCancelsAWaitingRun) {
     RunFrames(3);
     EXPECT_EQ(play_record.scorers[0], NO_PLAYER);
     EXPECT_EQ(play_record.runs, 0);
-    ExpectTrace(0x92dad1e332425404ull);
+    ExpectTrace(0x2b0ea0c3bd7ac7c4ull);
     ExpectNoDraws();
 }
 

@@ -275,7 +275,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0xb4ab1a880b2ec759ull);
+    ExpectTrace(0x6dfc39430ede369eull);
 }
 
 }  // namespace

@@ -3,11 +3,18 @@
 // waits on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/options.h"
 #include "match/commentary.h"
+#include "match/game_frame.h"
+#include "match/match_setup.h"
 #include "match/match_driver.h"
 #include "match/match_state.h"
+#include "onfield/actor_pass.h"
 #include "onfield/actors.h"
+#include "onfield/camera.h"
 #include "league/match_stats.h"
 #include "onfield/base_running.h"
 #include "onfield/count.h"
@@ -141,6 +148,169 @@ TEST_F(PlayFlow, AStealOfHomeKeepsTheBatterUpAHitThatScoresBringsTheNext) {
     resolve_end_of_play();
     EXPECT_EQ(play_state, 6);
     EXPECT_EQ(at_bat_continues, 0);
+}
+
+// The flow one step at a time at a chosen simulation step, the events it posts collected.
+class FlowSteps : public PlayFlow {
+protected:
+    void SetUp() override {
+        PlayFlow::SetUp();
+        game_mode = GM_EXHIBITION;
+        program_state = PS_HUMAN_BATS;
+        inning = 2;
+        half_inning = 0;
+        batting_side = 0;
+        balls = strikes = outs = 0;
+        reset_play_record();
+    }
+    // One flow step at the whole ticks: the events it posted for the next frame.
+    std::vector<GameEvent> Step(int16_t ticks) {
+        physics_step = PhysicsStep{ticks, 0, ticks, 0};
+        game_events.count_next = 0;
+        play_flow_step();
+        const GameEvent* next = game_events.list[(game_events.current & 1) ^ 1];
+        return std::vector<GameEvent>(next, next + game_events.count_next);
+    }
+    static int Count(const std::vector<std::vector<GameEvent>>& frames, GameEvent ev) {
+        int n = 0;
+        for (const auto& f : frames) n += static_cast<int>(std::count(f.begin(), f.end(), ev));
+        return n;
+    }
+};
+
+TEST_F(FlowSteps, TheSideChangeShowFiresEachMarkOnceAtSevenTicksAFrame) {
+    play_state = 5;
+    play_state_timer = 60;
+    std::vector<std::vector<GameEvent>> frames;
+    int moves_to_far_view = 0;
+    while (play_state == 5 && frames.size() < 40) {
+        const int16_t before = play_state_timer;
+        frames.push_back(Step(7));
+        if (before > 4 && play_state_timer <= 4) moves_to_far_view += camera_target.x == 1450 && camera_target.z == 1450;
+    }
+    EXPECT_EQ(play_state, 1);
+    EXPECT_EQ(half_inning_over, 1u);
+    EXPECT_EQ(Count(frames, 79), 1) << "line score off at mark 14";
+    EXPECT_EQ(Count(frames, 159), 1) << "the DUE UP of the next side at mark 4";
+    EXPECT_EQ(moves_to_far_view, 1);
+    EXPECT_EQ(outs, 0);
+    half_inning_over = 0;
+}
+
+TEST_F(FlowSteps, ARunStillPendingAtTheThirdOutIsNotScored) {
+    play_state = 2;
+    pending_run = PendingRun{batter_actor->motion->player_id, 0, 0};
+    post_event_now(166);
+    post_event_next(166);
+    const uint16_t runs_before = team_game_records[0].runs_by_inning[1];
+    Step(1);
+    EXPECT_EQ(play_state, 5);
+    EXPECT_EQ(play_state_timer, 60);
+    EXPECT_FALSE(event_is_set(166));
+    const GameEvent* next = game_events.list[(game_events.current & 1) ^ 1];
+    for (int i = 0; i < game_events.count_next; ++i) EXPECT_NE(next[i], 166);
+    EXPECT_EQ(pending_run.player, NO_PLAYER);
+    EXPECT_EQ(team_game_records[0].runs_by_inning[1], runs_before);
+    EXPECT_EQ(balls + strikes, 0);
+}
+
+TEST_F(FlowSteps, AfterAStealOfHomeTheRunsShowEndsWithTheSameBatterUp) {
+    reset_play_record();
+    play_record.runs = 1;
+    play_record.stealers[0] = 5;
+    hit_by_pitch = 0;
+    play_state = 23;
+    resolve_end_of_play();
+    EXPECT_EQ(play_state, 6) << "the runs show";
+    EXPECT_EQ(at_bat_continues, 1);
+    // The show ends in the next batter step, which keeps the same one up.
+    const uint16_t order = team_game_records[0].batting_order;
+    while (play_state == 6) Step(3);
+    EXPECT_EQ(play_state, 9);
+    Step(1);
+    EXPECT_EQ(team_game_records[0].batting_order, order);
+
+}
+
+TEST_F(FlowSteps, TwoHumansGetTheDueUpBreakBeforeEveryHalfButTheFirst) {
+    for (uint8_t ps : {PS_TWO_HUMANS, PS_HUMAN_BATS}) {
+        program_state = ps;
+        set_half_break_timer();
+        play_state = 1;
+        Step(1);
+        EXPECT_EQ(play_state, ps == PS_TWO_HUMANS ? 4 : 21) << int(ps);
+        EXPECT_EQ(ball_view_state, 1);
+        EXPECT_EQ(batter_choice_armed, 1);
+    }
+    program_state = PS_TWO_HUMANS;
+    play_state = 4;
+    play_state_timer = 90;
+    int frames = 0;
+    while (play_state == 4 && frames < 200) {
+        Step(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 91);
+}
+
+TEST_F(FlowSteps, TheOpeningFlightRunsOnlyWithTheSmoothCamera) {
+    inning = 1;
+    for (uint8_t speed : {0, 1, 2}) {
+        game_options.camera_speed = speed;
+        play_state = 1;
+        play_state_timer = 0;
+        Step(1);
+        EXPECT_EQ(play_state, 7);
+        EXPECT_EQ(pitcher_intro_pending, 1u);
+        int flight = 0;
+        std::vector<std::vector<GameEvent>> frames;
+        while ((play_state == 7 || play_state == 8) && flight < 1000) {
+            frames.push_back(Step(1));
+            ++flight;
+        }
+        EXPECT_EQ(play_state, 4) << int(speed);
+        EXPECT_EQ(play_state_timer, 90);
+        EXPECT_EQ(Count(frames, 158), 1);
+        if (speed == 2)
+            EXPECT_GT(flight, 100) << "the flight takes its frames";
+        else
+            EXPECT_LE(flight, 2);
+    }
+    game_options.camera_speed = 0;
+}
+
+TEST_F(FlowSteps, AWalkOffHomeRunEndsTheGameAfterTheTrotAndTheCrowd) {
+    inning = 9;
+    half_inning = 1;
+    batting_side = 1;
+    visiting_side = 0;
+    team_game_records[0].runs_by_inning[0] = 2;
+    team_game_records[1].runs_by_inning[0] = 2;
+    play_state = 23;
+    post_event_now(90);
+    Step(1);
+    EXPECT_EQ(play_state, 12);
+    EXPECT_EQ(ball_view_state, 3);
+    Step(1);
+    EXPECT_EQ(play_state, 12) << "the batter has not reached first yet";
+    play_record.batter_reached = 1;
+    team_game_records[1].runs_by_inning[8] = 1;  // the run is in
+    auto events = Step(1);
+    EXPECT_EQ(play_state, 13);
+    EXPECT_NE(std::find(events.begin(), events.end(), 164), events.end());
+    Step(1);
+    EXPECT_EQ(play_state, 10);
+    EXPECT_EQ(game_over, 1u);
+    Step(1);
+    EXPECT_EQ(play_state, 11);
+    int frames = 0;
+    while (!half_inning_over && frames < 100) {
+        Step(7);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 61) << "sixty frames, whatever the step";
+    EXPECT_EQ(play_state, 11);
+    game_over = half_inning_over = 0;
 }
 
 }  // namespace
