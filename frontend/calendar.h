@@ -6,6 +6,6 @@
 uint8_t season_last_slot();
 // The screen position of calendar cell n.
 void calendar_cell_xy(int16_t cell, uint16_t* x, uint16_t* y);
+extern uint8_t calendar_month;  // the month shown, 0 April .. 6 October
 // The calendar shows the month of the current day.
 void sync_calendar_month();
-extern int sync_calendar_month_calls;
