@@ -424,9 +424,11 @@ int check_season_file(const uint8_t* data, size_t size) {
     const auto* s = static_cast<SeasonRecord*>(MEM_Alloc(sizeof(SeasonRecord), 0));
     if (!s) return 0;
     std::memcpy(const_cast<SeasonRecord*>(s), data, sizeof(SeasonRecord));
+    // The offer's lists are read while an offer is held; a season that never had one
+    // holds none.
     bool ok = s->current_day <= 213 && s->in_game_save_flag <= 1 && team_ok(s->offer_cpu_team) &&
-              team_ok(s->offer_human_team) && trade_list_ok(s->offer_cpu_list, 6) &&
-              trade_list_ok(s->offer_human_list, 6);
+              team_ok(s->offer_human_team) && s->offer_state <= 2 &&
+              (s->offer_state == 0 || (trade_list_ok(s->offer_cpu_list, 6) && trade_list_ok(s->offer_human_list, 6)));
     for (int t = 0; ok && t < TEAM_COUNT; ++t) {
         ok = lineup_ok(s->season_lineups[t]);
         for (uint16_t id : s->season_rosters[t]) ok = ok && roster_id_ok(id);
