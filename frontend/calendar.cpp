@@ -19,3 +19,6 @@ void sync_calendar_month() {
     season_day_to_date(season_record.current_day, &day, &month);
     calendar_month = static_cast<uint8_t>(month > 6 ? 6 : month);
 }
+
+int8_t month_choice_state;
+int8_t season_choice_state;
