@@ -8,8 +8,11 @@
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "frontend/ballot.h"
+#include "frontend/calendar.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu.h"
 #include "frontend/next_game.h"
+#include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
 #include "league/players.h"
@@ -37,6 +40,7 @@ constexpr IoOpenMode SAVE_READ = 161;               // read, no retries
 constexpr IoOpenMode SAVE_WRITE = 178 | IOM_CREATE;  // write, truncate, no retries; made when missing
 constexpr IoOpenMode DIR_WRITE = 58;                 // write, truncate, create
 constexpr IoOpenMode GAME_READ = 33;                 // read
+constexpr const char* MENU_BACKGROUND = "pix\\qkmow.pcx";
 constexpr size_t MAX_ACTORS = 255;
 constexpr size_t MAX_PITCHERS = 50;
 // The largest season file: its blocks with every actor and pitcher a block can hold.
@@ -380,12 +384,20 @@ int save_season_game(int slot) {
     return 0;
 }
 
-int save_season_between_games(int slot) {
+void return_to_menu(MenuList menu) {
+    pcx_to_bkgnd(MENU_BACKGROUND, 0);
+    show_menu(menu, 0, 0);
+}
+
+int save_season_between_games(int slot, MenuList hub) {
     const uint32_t unsaved = season_unsaved;
     const uint8_t in_game = season_record.in_game_save_flag;
     season_unsaved = 0;
     season_record.in_game_save_flag = 0;
-    if (save_season_game(slot) == 0) return 0;
+    if (save_season_game(slot) == 0) {
+        if (hub) return_to_menu(hub);
+        return 0;
+    }
     season_unsaved = unsaved;
     season_record.in_game_save_flag = in_game;
     return 1;
@@ -474,6 +486,20 @@ int load_season_file(int slot) {
     std::memcpy(&game_options, g + AT_OPTIONS, SAVE_OPTIONS);
     MEM_Free(data);
     return 1;
+}
+
+void load_season_slot(MenuList hub) {
+    const uint8_t slot = menu_choice;
+    if (!load_season_file(slot)) return;
+    menu_clear_all();
+    if (season_record.in_game_save_flag == 0) {
+        pcx_to_bkgnd(MENU_BACKGROUND, 0);
+        set_next_opponent();
+        show_menu(hub, 1, 1);
+    } else {
+        start_3d_game(GM_SEASON, slot);
+    }
+    sync_calendar_month();
 }
 
 Actor** find_free_banner_slot() { return first_free(banner_slots); }

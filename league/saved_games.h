@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/menu.h"
+
 struct Actor;
 struct IoHandle;
 struct PitchingLine;
@@ -33,8 +35,11 @@ void demo_tape_name(char* dst, const char* name);
 // the slot's summary in memory and the write-error pop-up are left.
 int save_season_game(int slot);
 // The save between games: the unsaved and in-game flags cleared, the save, and on
-// failure both flags as they were. 0 on success.
-int save_season_between_games(int slot);
+// success back to the hub (when given); on failure both flags as they were and the
+// slot screen stays. 0 on success.
+int save_season_between_games(int slot, MenuList hub);
+// The menu background "pix\qkmow.pcx", then the menu current.
+void return_to_menu(MenuList menu);
 
 // The game block in file order: 0 on success, 1 on any short write.
 int write_game_block(IoHandle* file);
@@ -53,6 +58,10 @@ int check_season_file(const uint8_t* data, size_t size);
 // record book, the ballot and the first blocks of the game block in place, or 0
 // with the read-error pop-up and nothing changed.
 int load_season_file(int slot);
+// RESUME SEASON for the slot in menu_choice: on a refused file the read-error pop-up
+// and the slot screen; else the saved match resumes at once, or the hub is shown
+// after the next opponent is set. Then the calendar follows the current day.
+void load_season_slot(MenuList hub);
 
 // Resumes a match from a file (mode 1 season, 2 exhibition or demonstration game);
 // a missing, short or damaged file ends the program.

@@ -130,7 +130,7 @@ struct Snapshot {
 TEST_F(SavedGames, ASeasonFileAndTheDirectoryReadBackFieldByField) {
     SeasonUnderWay();
     ASSERT_FALSE(std::filesystem::exists(SlotPath(1)));
-    ASSERT_EQ(save_season_between_games(1), 0) << "the first save into an empty slot";
+    ASSERT_EQ(save_season_between_games(1, nullptr), 0) << "the first save into an empty slot";
     EXPECT_EQ(season_unsaved, 0u);
     EXPECT_EQ(popup_message, nullptr);
 
@@ -250,7 +250,7 @@ TEST_F(SavedGames, AFailedSaveLeavesTheOldSlotItsSummaryAndTheUnsavedSeason) {
         close_fd = false;
         season_unsaved = 1;
         season_record.in_game_save_flag = 0;
-        EXPECT_EQ(save_season_between_games(0), 1) << "write failing at " << at;
+        EXPECT_EQ(save_season_between_games(0, nullptr), 1) << "write failing at " << at;
         EXPECT_EQ(popup_message, WRITE_ERROR_TEXT);
         popup_message = nullptr;
         EXPECT_EQ(ioenv::ReadFile(SlotPath(0)), old_file) << at;
@@ -261,7 +261,7 @@ TEST_F(SavedGames, AFailedSaveLeavesTheOldSlotItsSummaryAndTheUnsavedSeason) {
     written = 0;
     limit = old_file.size();
     close_fd = true;
-    EXPECT_EQ(save_season_between_games(0), 1);
+    EXPECT_EQ(save_season_between_games(0, nullptr), 1);
     EXPECT_EQ(ioenv::ReadFile(SlotPath(0)), old_file);
     EXPECT_EQ(std::memcmp(&prefs_head.slots[0], &old_summary, 9), 0);
     EXPECT_EQ(season_unsaved, 1u);
@@ -511,6 +511,33 @@ TEST_F(SavedGames, ActorsBeyondTheirRolesSlotsAreDropped) {
     EXPECT_EQ(n, actor_count);
     for (Actor* a : banner_slots) EXPECT_NE(a, nullptr);
     EXPECT_EQ(ball_actor->motion->player_id, 40) << "the actors after the dropped ones still come";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedGames, AMatchFromAMissingShortOrDamagedFileEndsTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SeasonUnderWay();
+    ASSERT_EQ(save_season_game(0), 0);
+    std::vector<uint8_t> season = ioenv::ReadFile(SlotPath(0));
+    std::vector<uint8_t> block(season.begin() + static_cast<long>(SAVE_SEASON_HEAD), season.end());
+    ioenv::WriteFile(root_ + "SAVES/EXHIBIT.3", std::vector<uint8_t>(block.begin(), block.end() - 1));
+    season[SAVE_SEASON_HEAD + SAVE_BALL_PATH + SAVE_PREFS_HEAD + 2 * 952 + 8] = 60;  // a ball holder's role 60
+    ioenv::WriteFile(SlotPath(3), season);
+    struct Case {
+        uint8_t mode;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {GM_EXHIBITION, "PC:SAVES\\EXHIBIT.4", "Couldn't read exhibition game."},
+        {GM_EXHIBITION, "PC:SAVES\\EXHIBIT.3", "Couldn't read exhibition game."},
+        {GM_SEASON, "PC:SAVES\\SEASON.3", "Couldn't read season game."},
+        {GM_SEASON, "PC:SAVES\\SEASON.4", "Couldn't read season game."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(restore_saved_game(c.mode, c.name), ::testing::ExitedWithCode(255), c.text) << c.name;
 }
 
 }  // namespace
