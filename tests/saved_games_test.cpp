@@ -251,7 +251,7 @@ TEST_F(SavedGames, AFailedSaveLeavesTheOldSlotItsSummaryAndTheUnsavedSeason) {
         season_unsaved = 1;
         season_record.in_game_save_flag = 0;
         EXPECT_EQ(save_season_between_games(0, nullptr), 1) << "write failing at " << at;
-        EXPECT_EQ(popup_message, WRITE_ERROR_TEXT);
+        EXPECT_STREQ(popup_message, WRITE_ERROR_TEXT);
         popup_message = nullptr;
         EXPECT_EQ(ioenv::ReadFile(SlotPath(0)), old_file) << at;
         EXPECT_EQ(std::memcmp(&prefs_head.slots[0], &old_summary, 9), 0) << at;
@@ -344,7 +344,7 @@ TEST_F(SavedGames, ResumeRefusesADamagedFileAndChangesNothing) {
         const Snapshot before = Snapshot::Take();
         popup_message = nullptr;
         EXPECT_EQ(load_season_file(2), 0) << c.what;
-        EXPECT_EQ(popup_message, READ_ERROR_TEXT) << c.what;
+        EXPECT_STREQ(popup_message, READ_ERROR_TEXT) << c.what;
         EXPECT_TRUE(before.Same()) << c.what;
     }
     ioenv::WriteFile(SlotPath(2), good);
