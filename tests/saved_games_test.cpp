@@ -15,6 +15,7 @@
 #include "engine/platform/memory.h"
 #include "foundation/options.h"
 #include "frontend/ballot.h"
+#include "frontend/menu.h"
 #include "frontend/next_game.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
@@ -347,6 +348,17 @@ TEST_F(SavedGames, ResumeRefusesADamagedFileAndChangesNothing) {
         EXPECT_STREQ(popup_message, READ_ERROR_TEXT) << c.what;
         EXPECT_TRUE(before.Same()) << c.what;
     }
+    // RESUME SEASON on the slot screen: the pop-up, and the screen stays.
+    std::vector<uint8_t> cut = good;
+    cut.resize(G);
+    ioenv::WriteFile(SlotPath(2), cut);
+    menu_choice = 2;
+    popup_message = nullptr;
+    const Snapshot before = Snapshot::Take();
+    load_season_slot(nullptr);
+    EXPECT_STREQ(popup_message, READ_ERROR_TEXT);
+    EXPECT_TRUE(before.Same());
+
     ioenv::WriteFile(SlotPath(2), good);
     EXPECT_EQ(load_season_file(2), 1) << "the file the cases were made from";
 }
