@@ -433,9 +433,10 @@ size_t check_game_block(const uint8_t* data, size_t size) {
 
 int check_season_file(const uint8_t* data, size_t size) {
     if (size < SAVE_SEASON_HEAD) return 0;
-    const auto* s = static_cast<SeasonRecord*>(MEM_Alloc(sizeof(SeasonRecord), 0));
+    // A copy, so that the record's fields are read aligned.
+    auto* s = static_cast<SeasonRecord*>(MEM_Alloc(sizeof(SeasonRecord), 0));
     if (!s) return 0;
-    std::memcpy(const_cast<SeasonRecord*>(s), data, sizeof(SeasonRecord));
+    std::memcpy(s, data, sizeof(SeasonRecord));
     // The offer's lists are read while an offer is held; a season that never had one
     // holds none.
     bool ok = s->current_day <= 213 && s->in_game_save_flag <= 1 && team_ok(s->offer_cpu_team) &&
@@ -451,7 +452,7 @@ int check_season_file(const uint8_t* data, size_t size) {
         for (uint8_t t : league) ok = ok && team_ok(t);
     for (uint8_t t : b.champion) ok = ok && team_ok(t);
     ok = ok && team_ok(b.final_winner);
-    MEM_Free(const_cast<SeasonRecord*>(s));
+    MEM_Free(s);
     if (!ok) return 0;
     BallotState ballot;
     std::memcpy(&ballot, data + sizeof(SeasonRecord) + sizeof(RecordBook), sizeof ballot);
