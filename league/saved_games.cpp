@@ -254,6 +254,23 @@ size_t read_whole(const char* name, IoOpenMode mode, uint8_t** data) {
     return size;
 }
 
+// The update routine the match's set-up gives an actor of the role: the role
+// table's, and for the overlays the table leaves without one, the creators' own.
+ActorUpdate role_update(uint16_t role) {
+    switch (role) {
+        case ROLE_BANNER: return banner_update;
+        case 24: return batting_cursor_update;
+        case ROLE_RUNNER_MARKER: return runner_marker_update;
+        case ROLE_RUNNER: return runner_update;
+        case ROLE_BATTER_CARD: return batter_card_update;
+        case 41: return score_panel_update;
+        case 42: return due_up_update;
+        case 43: return wind_panel_update;
+        case 44: return distance_panel_update;
+        default: return actor_role(role)->update;
+    }
+}
+
 template <size_t N>
 Actor** first_free(Actor* (&slots)[N]) {
     for (Actor*& slot : slots)
@@ -538,17 +555,16 @@ void read_game_block(const uint8_t* g, size_t, int switch_display) {
         const auto motion = read_as<ActorMotion>(rec + ACTOR_RENDER_DISK_SIZE + sizeof(ActorSequence));
         const uint16_t role = motion.role;
         Actor** slot = nullptr;
-        ActorUpdate update = actor_role(role)->update;
         switch (role) {
-            case ROLE_BANNER: slot = find_free_banner_slot(); update = banner_update; break;
-            case ROLE_RUNNER_MARKER: slot = find_free_marker_slot(); update = runner_marker_update; break;
-            case ROLE_RUNNER: slot = free_runner_slot(); update = runner_update; break;
+            case ROLE_BANNER: slot = find_free_banner_slot(); break;
+            case ROLE_RUNNER_MARKER: slot = find_free_marker_slot(); break;
+            case ROLE_RUNNER: slot = free_runner_slot(); break;
             case ROLE_HELP_OVERLAY: slot = find_free_help_overlay_slot(); break;
             default: slot = actor_role(role)->global; break;
         }
         // With every slot of its role taken the actor is dropped.
         if (!slot) continue;
-        Actor* actor = add_actor(role, motion.action, update);
+        Actor* actor = add_actor(role, motion.action, role_update(role));
         *slot = actor;
         // The saved records over the new ones; the new actor keeps its own buffers.
         ActorRender render = *actor->render;

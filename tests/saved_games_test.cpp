@@ -27,6 +27,8 @@
 #include "match/commentary.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
+#include "match/overlays.h"
+#include "onfield/base_running.h"
 #include "onfield/actors.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"
@@ -413,7 +415,8 @@ TEST_F(SavedGames, AGameBlockBringsBackTheMatchAndItsActorsInOrder) {
     team_game_records[0].stamina = 6000;
 
     const uint16_t roles[] = {ROLE_PITCHER, ROLE_BALL, ROLE_BANNER, ROLE_RUNNER, ROLE_BANNER, ROLE_HELP_OVERLAY,
-                              ROLE_RUNNER_MARKER, ROLE_BATTER, ROLE_CATCHER, ROLE_RUNNER, ROLE_UMPIRE_HOME};
+                              ROLE_RUNNER_MARKER, ROLE_BATTER, ROLE_CATCHER, ROLE_RUNNER, ROLE_UMPIRE_HOME,
+                              24, ROLE_BATTER_CARD};
     int n = 1;
     for (uint16_t role : roles) PatternActor(role, static_cast<uint16_t>(60 + n), n), ++n;
     Actor* holder = nullptr;
@@ -478,6 +481,13 @@ TEST_F(SavedGames, AGameBlockBringsBackTheMatchAndItsActorsInOrder) {
     EXPECT_EQ(help_overlay_slots[0]->motion->player_id, 6);
     EXPECT_EQ(marker_slots[0]->motion->player_id, 7);
     EXPECT_EQ(umpire_actors[0]->motion->player_id, 11);
+    // Each with the update routine the match's set-up gives its role.
+    EXPECT_EQ(banner_slots[0]->update, banner_update);
+    EXPECT_EQ(runner_slots[0]->update, runner_update);
+    EXPECT_EQ(marker_slots[0]->update, runner_marker_update);
+    EXPECT_EQ(batting_cursor_actor->update, batting_cursor_update);
+    EXPECT_EQ(batter_card_actor->update, batter_card_update);
+    EXPECT_EQ(batter_actor->update, actor_role(ROLE_BATTER)->update);
     ASSERT_NE(ball_holder, nullptr);
     EXPECT_EQ(ball_holder, catcher_actor) << "the holder from his saved role";
     EXPECT_EQ(ball_holder_role, ROLE_CATCHER);
