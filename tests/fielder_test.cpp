@@ -66,14 +66,6 @@ protected:
     uint64_t FlyToCentre();
     uint64_t DeepDrive();
     uint64_t DiveAtStepSeven();
-    int PitchFrames(const std::function<bool()>& done, int limit = 600) {
-        return RunUntil(
-            [&] {
-                post_event_next(89);
-                return done();
-            },
-            fieldrig::STEP_1, limit);
-    }
 };
 
 // One pitch by the computer, from the walk back to the mound through the
@@ -228,21 +220,7 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed, double degrees) {
     play_state = 23;
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
-    const ActorMotion& m = *Fielder(5)->motion;
-    // Straight at him, turned by the degrees.
-    const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    const double c = std::cos(degrees * std::numbers::pi / 180), sn = std::sin(degrees * std::numbers::pi / 180);
-    LaunchBattedBall(static_cast<int16_t>(m.x * k * c - m.z * k * sn), 3,
-                     static_cast<int16_t>(m.x * k * sn + m.z * k * c));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
-    fielder_assignment[4] = ASSIGN_GO_FOR_BALL;
-    fielder_assignment[2] = ASSIGN_COVER_FIRST;
-    fielders_react_to_contact();
+    BallAtFielder(5, speed, 3, degrees, true);
 }
 
 // A ground ball hit at the shortstop with the computer fielding: he fields it
@@ -287,18 +265,7 @@ uint64_t Plays::FlyToCentre() {
     Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
-    Actor* cf = Fielder(8);
-    const ActorMotion& m = *cf->motion;
-    const double k = 47 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    LaunchBattedBall(static_cast<int16_t>(m.x * k), 40, static_cast<int16_t>(m.z * k));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
-    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
-    fielders_react_to_contact();
+    BallAtFielder(8, 47, 40);
     EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_HELD; }), 200);
     EXPECT_EQ(ball_owner_role, 8) << "the centre fielder has it";
     EXPECT_EQ(outs, 1) << "one out, not two";
@@ -645,12 +612,7 @@ uint64_t Plays::DeepDrive() {
     Actor* second = PlaceRunner(1, 2);
     const double k = 80 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
     LaunchBattedBall(static_cast<int16_t>(m.x * k * 1.25), 9, static_cast<int16_t>(m.z * k * 0.7));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    Batted();
     fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
     fielder_assignment[4] = ASSIGN_RELAY_FIRST;
     fielder_assignment[2] = ASSIGN_COVER_FIRST;
