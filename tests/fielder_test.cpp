@@ -447,6 +447,63 @@ TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
     SetPad(pad_two_, 0);
 }
 
+// When a throw ends, a fielder of the user's side who is not at a base looks
+// for the next play: from the lead runner's slot down he passes over runners
+// on a base and stops at the first running one; a free runner with the ball
+// thrown near where the thrower was going sends him to back up the base of
+// the fielder nearest the ball. Else he goes back to his spot.
+TEST_F(Machine, AfterHisThrowAFielderBacksUpTheBaseOfTheNextPlay) {
+    constexpr uint16_t THROWING = 169, STANDING = 131;
+    constexpr GameEvent THROW_ENDS = 127;
+    struct Case {
+        int thrower;       // his role
+        uint8_t state;     // who fields
+        bool running;      // the runner on third runs home, else he stands on third
+        bool near;         // the throw went near where the thrower was going
+        uint8_t phase;
+        bool backs_up;
+        const char* what;
+    };
+    const Case cases[] = {
+        {6, PS_HUMAN_FIELDS, true, true, 3, true, "the user fields: he backs up third"},
+        {6, PS_HUMAN_BATS, true, true, 3, false, "the computer fields: back to his spot"},
+        {6, PS_HUMAN_FIELDS, false, true, 3, false, "the runner stands on third: no play"},
+        {6, PS_HUMAN_FIELDS, true, false, 3, false, "the ball went far from where he was going"},
+        {8, PS_HUMAN_FIELDS, true, true, 3, false, "an outfielder goes back to his spot"},
+        {2, PS_HUMAN_FIELDS, true, true, 3, true, "the pitcher during a play backs up too"},
+        {2, PS_HUMAN_FIELDS, true, true, 0, false, "the pitcher between pitches does not"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.program_state = c.state;
+        Configure(s);
+        CreateMatchActors();
+        // The third baseman on third, the second baseman on second, the thrower
+        // away from any base, going to where he stands.
+        set_actor_position(Fielder(5), 0, 0, 1080);
+        set_actor_position(Fielder(4), 1080, 0, 1080);
+        Actor* f = Fielder(c.thrower);
+        if (c.thrower != 2) set_actor_position(f, 700, 0, 700);
+        ActorMotion& m = *f->motion;
+        m.action = THROWING;
+        m.target_x = m.x;
+        m.target_z = m.z;
+        Actor* r = PlaceRunner(1, 3);
+        if (c.running) run_to_next_base(r, 79);
+        ActorMotion& b = *ball_actor->motion;
+        b.action = BALL_THROWN;
+        b.target_x = c.near ? 0 : -2000;  // to third, or far beyond it
+        b.target_z = 1080;
+        play_phase = c.phase;
+        swap_event_lists();
+        post_event_now(THROW_ENDS);
+        fielder_update(f);
+        const bool backing_up = m.action == STANDING && m.target_x == -60 && m.target_z == 1140;
+        EXPECT_EQ(backing_up, c.backs_up) << c.what << ": action " << m.action << " to " << m.target_x << ", "
+                                          << m.target_z;
+    }
+}
+
 TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
     Settings s;
     s.game_mode = GM_FIELDING_PRACTICE;
