@@ -41,6 +41,13 @@ namespace {
 
 using fieldrig::Settings;
 
+// The game generator's draws from `from` to where it is now.
+int DrawsSince(uint16_t from) {
+    int n = 0;
+    for (uint16_t r = from; r != rng_seed && n < 1000; r = lfsr16_step(r)) ++n;
+    return n;
+}
+
 class Plays : public fieldrig::FieldRig {
 protected:
     void SetUp() override {
@@ -88,8 +95,7 @@ uint64_t Plays::ComputerPitch(int* draws) {
     EXPECT_EQ(p.x, 513);
     EXPECT_EQ(p.z, 513);
     EXPECT_EQ(catcher_actor->motion->action, 72);
-    *draws = 0;
-    for (uint16_t r = seed; r != rng_seed && *draws < 100; r = lfsr16_step(r)) ++*draws;
+    *draws = DrawsSince(seed);
     ai_scripts_free();
     bullpen_script_free();
     return trace_hash();
@@ -740,6 +746,72 @@ TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
     ExpectTrace(0x6e3874b756cb9cb9ull);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the game's generator is drawn, scenario by scenario: from contact to
+// the end of the play, or over the pitch. A draw that moves, or one more, shows.
+TEST_F(Plays, TheGeneratorsDrawsByScenario) {
+    // A seed whose first draw is (misplay) or is not (clean) a misplay of a fast ground ball.
+    auto error_seed = [](bool misplay) {
+        for (uint16_t seed = 1;; ++seed) {
+            rng_seed = seed;
+            if ((rand16() % 100 > 97) == misplay) return seed;
+        }
+    };
+    // From contact to the end of the play.
+    auto play = [&](const std::function<void()>& contact, const std::function<bool()>& ended) {
+        contact();
+        const uint16_t from = rng_seed;
+        EXPECT_LT(RunUntil(ended), 2000);
+        return DrawsSince(from);
+    };
+    auto ground_ball = [&](uint16_t seed, double speed, uint8_t errors) {
+        return play(
+            [&] {
+                GroundBallAtShortstop(seed, speed);
+                prefs_head.errors = errors;
+                play_record.kept70 = 0xFFFF;  // no misplay yet in this play
+            },
+            [] { return event_is_set(152) != 0; });
+    };
+    auto fly = [&] {
+        return play(
+            [&] {
+                Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+                const ActorMotion& p = *pitcher_actor->motion;
+                PitchFrames([&] { return p.action == 39; });
+                BallAtFielder(8, 47, 40);
+                prefs_head.errors = 1;
+            },
+            [] { return ball_actor->motion->action == BALL_WITH_PITCHER; });
+    };
+    auto idle = [&](int preset) {
+        Begin(GM_EXHIBITION, PS_HUMAN_BATS, preset);
+        const uint16_t from = rng_seed;
+        for (int i = 0; i < 46; ++i) pitcher_idle_step();
+        return DrawsSince(from);
+    };
+    int pitch = 0;
+    ComputerPitch(&pitch);
+    struct Case {
+        const char* what;
+        int draws, expected;
+    };
+    const Case cases[] = {
+        {"the computer's pitch: the script's three, the wind-up's choice and the delivery's", pitch, 5},
+        {"a ground ball with errors off: none", ground_ball(0x5A5A, 40, 0), 0},
+        {"a ground ball with errors on, fielded cleanly: the error test", ground_ball(error_seed(false), 55, 1), 1},
+        {"a bobble: the error test, three to knock it loose, no second misplay", ground_ball(error_seed(true), 55, 1),
+         4},
+        {"a fly caught in centre with errors on: the catch's error test", fly(), 1},
+        {"the pitcher idle in the batting view: the fidget", idle(0), 1},
+        {"the pitcher idle in the pitching view: none", idle(1), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.draws, c.expected) << c.what;
 }
 
 }  // namespace
