@@ -47,7 +47,10 @@ void draw_gauge(Actor* actor, int32_t value) {
                 image[size_t(y) * f->decode_width + size_t(x)] = BLANK_COLOUR;
         }
     }
-    show_overlay_frame(actor, SET_GICO, GAUGE_FRAME, batter_side() == 0 ? gauge_x_right : gauge_x_left, scale_y(357));
+    const int16_t x = batter_side() == 0 ? gauge_x_right : gauge_x_left, y = scale_y(357);
+    set_overlay_box(actor, actor->render->buffer, f->decode_width, f->decode_height, f->decode_width, f->decode_height,
+                    static_cast<int16_t>(x - f->hot_x), static_cast<int16_t>(y - f->hot_y));
+    show_actor(actor);
 }
 
 }  // namespace
