@@ -156,8 +156,7 @@ void draw_text_offset_shadow(SpriteImage* target, int style, int32_t x, int32_t 
     draw_formatted_text(target, style, x, y, colour, text);
 }
 
-void draw_text_sprite(uint8_t* pixels, int32_t width, int32_t height, int style, int32_t x, int32_t y,
-                      int16_t colour, const char* text, int depth) {
+SpriteImage text_target(uint8_t* pixels, int32_t width, int32_t height, int depth) {
     SpriteImage target{};
     target.width = static_cast<uint16_t>(width);
     target.height = static_cast<uint16_t>(height);
@@ -166,6 +165,12 @@ void draw_text_sprite(uint8_t* pixels, int32_t width, int32_t height, int style,
     target.pixels = pixels;
     target.flags = depth == 1 ? SPRITE_TARGET8 : SPRITE_TARGET16;
     target.pixels_size = size_t{target.decode_width} * target.decode_height * (depth == 1 ? 1 : 2);
+    return target;
+}
+
+void draw_text_sprite(uint8_t* pixels, int32_t width, int32_t height, int style, int32_t x, int32_t y,
+                      int16_t colour, const char* text, int depth) {
+    SpriteImage target = text_target(pixels, width, height, depth);
     draw_formatted_text(&target, style, x, y, colour, text);
 }
 

@@ -43,6 +43,8 @@ void draw_text_offset_shadow(SpriteImage* target, int style, int32_t x, int32_t 
 // Into a raw buffer of width x height pixels (pitch the width rounded up to 4,
 // or to a power of two with texture-sized sprites): 8-bit when depth is 1, else
 // 16-bit.
+// The raw buffer as a text target, as draw_text_sprite sees it.
+SpriteImage text_target(uint8_t* pixels, int32_t width, int32_t height, int depth);
 void draw_text_sprite(uint8_t* pixels, int32_t width, int32_t height, int style, int32_t x, int32_t y,
                       int16_t colour, const char* text, int depth);
 // Colour 4 one pixel right, then the text one pixel left and up.

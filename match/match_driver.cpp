@@ -241,8 +241,8 @@ void play_match(uint8_t mode, uint8_t load) {
 
 void play_derby_or_batting_practice(uint8_t mode) {
     if (mode == GM_DERBY) {
-        derby_last_home_run = 0;
-        derby_turn_outs = derby_outs;
+        derby_distance = 0;
+        derby_outs_left = derby_outs;
     }
     reset_stamina_pointer();
     build_pitch_repertoire();
@@ -278,7 +278,7 @@ void play_derby_or_batting_practice(uint8_t mode) {
         show_derby_standings();
         set_half_start_actions();
         crowd_loop_start();
-        derby_turn_outs = derby_outs;
+        derby_outs_left = derby_outs;
     }
     practice_teardown();
     next_action = mode == GM_DERBY ? show_derby_results : return_to_batting_practice;

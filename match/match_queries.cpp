@@ -275,7 +275,7 @@ uint8_t derby_advance_count() {
         ++derby_inning;
         if (derby_inning >= derby_innings) return derby_innings;
     }
-    derby_turn_outs = derby_outs;
-    derby_last_home_run = 0;
+    derby_outs_left = derby_outs;
+    derby_distance = 0;
     return derby_outs;
 }

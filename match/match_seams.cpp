@@ -1,6 +1,6 @@
-// Until the overlays, the pause menus, the replay, the commentary, network
-// play and tapes are built: the overlays hide themselves (the pitch cursor
-// and meter play their part of a pitch),
+// Until the batting-side overlays, the pause menus, the replay, the commentary,
+// network play and tapes are built: those overlays hide themselves (the batting
+// cursor aims at the middle of the zone),
 // the menus leave the match as it is, and no peer or tape speaks.
 #include "engine/platform/pads.h"
 #include "foundation/options.h"
@@ -22,14 +22,8 @@
 #include "onfield/pitcher.h"
 
 
-void fielder_marker_update(Actor* actor) { hide_actor(actor); }
-void pitcher_box_update(Actor* actor) { hide_actor(actor); }
-void count_box_update(Actor* actor) { hide_actor(actor); }
 void face_picture_update(Actor* actor) { hide_actor(actor); }
 void banner_update(Actor* actor) { hide_actor(actor); }
-void signals_update(Actor* actor) { hide_actor(actor); }
-void swing_gauge_update(Actor* actor) { hide_actor(actor); }
-void ball_holder_marker_update(Actor* actor) { hide_actor(actor); }
 void runner_marker_update(Actor* actor) { hide_actor(actor); }
 void batter_card_update(Actor* actor) { hide_actor(actor); }
 void score_panel_update(Actor* actor) { hide_actor(actor); }
@@ -79,28 +73,3 @@ void return_to_network_menu() {
 
 void open_tape(const char*, uint8_t) {}
 void tape_frame() {}
-
-namespace {
-
-constexpr GameEvent EV_TARGET_SET = 99;
-constexpr uint16_t PITCHER_CHOSEN = 91;
-constexpr uint32_t BIT_PITCH = 1u << 10;
-
-}  // namespace
-
-// The target: the middle of the zone, at the first pitch press once the pitch is chosen.
-void pitch_target_cursor_update(Actor* cursor) {
-    hide_actor(cursor);
-    if (!pitcher_actor || pitcher_actor->motion->action != PITCHER_CHOSEN) {
-        cursor->motion->sub_state = 0;
-        return;
-    }
-    Pad* fielding = nullptr;
-    get_player_pads(&fielding, nullptr);
-    if (cursor->motion->sub_state || !fielding || !(fielding->pressed & BIT_PITCH)) return;
-    cursor->motion->sub_state = 1;
-    pitch_request.x = 0;
-    pitch_request.y = static_cast<int16_t>(strike_zone.centre);
-    pitch_request.z = 0;
-    post_event_next(EV_TARGET_SET);
-}

@@ -29,12 +29,19 @@ void place_radar(Actor* actor) {
     const SpriteSet& set = sprite_sets[SET_GICO];
     if (!set.frames || GUN_FRAME >= set.frame_count || !actor->render->buffer) return;
     const SpriteImage& gun = set.frames[GUN_FRAME];
-    const bool right_handed = batter_side() == 0 && program_state != PS_HUMAN_FIELDS;
+    int16_t x, y;
+    radar_spot(&x, &y);
     set_overlay_box(actor, actor->render->buffer, gun.decode_width, gun.decode_height, gun.decode_width,
-                    gun.decode_height, scale_x(right_handed ? 524 : 20), scale_y(300));
+                    gun.decode_height, x, y);
 }
 
 }  // namespace
+
+void radar_spot(int16_t* x, int16_t* y) {
+    const bool right_handed = batter_side() == 0 && program_state != PS_HUMAN_FIELDS;
+    *x = scale_x(right_handed ? 524 : 20);
+    *y = scale_y(300);
+}
 
 void radar_digits(int speed, int digits[3]) {
     const int value = std::clamp(speed, 0, 999);

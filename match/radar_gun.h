@@ -8,3 +8,6 @@ struct Actor;
 void radar_digits(int speed, int digits[3]);
 // The gun's picture (gico 11) with the speed's three digits (radr 0-9).
 void draw_radar_speed(Actor* actor, int speed);
+// The gun's top left on the screen: right of the plate for a right-handed
+// batter unless a human pitches, else left.
+void radar_spot(int16_t* x, int16_t* y);

@@ -1,5 +1,7 @@
 #include "onfield/batting.h"
 
+#include <algorithm>
+
 #include "engine/platform/pads.h"
 #include "foundation/intmath.h"
 #include "foundation/options.h"
@@ -81,9 +83,6 @@ constexpr int BATTING_VIEW = 0, PITCHING_VIEW = 1, SIDE_VIEW = 8;
 constexpr int16_t PLAY_UNDER_WAY = 23;
 constexpr uint8_t SKILL_T_BALL = 1, SKILL_FARM = 2, SKILL_SHOW = 3;
 
-// Contact quality of THE SHOW's stride, by swing_ticks.
-constexpr int32_t STRIDE_QUALITY[26] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 95, 90, 85,
-                                        80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20};
 
 struct HitBox {
     int8_t x_near, y_low, x_far, y_high;
@@ -657,7 +656,7 @@ int compute_contact(Actor* batter, uint32_t bunt) {
         in.ratings[2] = byte(12);
         in.bat_speed = byte(9) * 3;
         if (skill == SKILL_SHOW)
-            in.strength = STRIDE_QUALITY[swing_ticks_of(batter) > 25 ? 25 : swing_ticks_of(batter)];
+            in.strength = STRIDE_QUALITY[std::min<int>(swing_ticks_of(batter), STRIDE_QUALITY_LAST)];
         else if (game_mode == GM_DERBY)
             in.strength = 85 + rand_range(15);
         else

@@ -23,6 +23,11 @@ extern uint32_t flight_flags;
 
 // The fielder now holding the ball, or null, and his role code (45 when none).
 constexpr uint8_t NO_HOLDER_ROLE = 45;
+// Contact quality of THE SHOW's stride, by swing_ticks (the last entry beyond).
+inline constexpr int32_t STRIDE_QUALITY[26] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 95, 90, 85,
+                                               80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20};
+constexpr int STRIDE_QUALITY_LAST = 25;
+
 extern Actor* ball_holder;
 extern uint8_t ball_holder_role;
 void set_ball_holder(Actor* fielder);

@@ -213,7 +213,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(third->motion->base_code, 6);
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
-    ExpectTrace(0xde1ebd8e3f9e30dfull);
+    ExpectTrace(0x26068ea776093e47ull);
     ExpectNoDraws();
 }
 
@@ -327,7 +327,7 @@ TEST_F(Count, TheThirdOutCancelsAWaitingRun) {
     RunFrames(3);
     EXPECT_EQ(play_record.scorers[0], NO_PLAYER);
     EXPECT_EQ(play_record.runs, 0);
-    ExpectTrace(0x2b0ea0c3bd7ac7c4ull);
+    ExpectTrace(0xaaf493d0461e9bd8ull);
     ExpectNoDraws();
 }
 

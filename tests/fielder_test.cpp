@@ -107,7 +107,7 @@ TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
     EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
     EXPECT_EQ(draws, 5) << "the script's pitch (accuracy, keep-zone, target) and the wind-up's choice";
     EXPECT_EQ(again, 5);
-    ExpectTrace(0xf1ad13899a435dfdull);
+    ExpectTrace(0x6141d3deee2ee915ull);
 }
 
 // The fielders' machine one action at a time, on still actors.
@@ -259,7 +259,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0x6dfc39430ede369eull);
+    ExpectTrace(0x512ca5de5faa8e60ull);
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0xaf63b1a3ac35248full);
+    ExpectTrace(0x84760a1cf3e6ad09ull);
 }
 }  // namespace
 
@@ -301,6 +301,7 @@ TEST_F(Plays, TheUserChoosesAPitchNodsOrShakesOffAndRunsTheMeter) {
     for (const Case& c : cases) {
         Begin(GM_EXHIBITION, PS_HUMAN_FIELDS, 1);
         pitch_meter_actor->update = nullptr;  // the test gives the meter's readings itself
+        signals_actor->update = nullptr;      // and the catcher's sign
         game_options.signals = 1;
         const uint8_t repertoire[4] = {1, 6, 2, 9};
         for (int i = 0; i < 4; ++i) pitch_repertoire[i] = repertoire[i];
@@ -650,7 +651,7 @@ TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
     EXPECT_TRUE(event_is_set(152)) << "the play ends";
     EXPECT_EQ(derby_over, 0u);
     EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
-    ExpectTrace(0xb8f26154dd4fa9c6ull);
+    ExpectTrace(0x708895ea4f7948eull);
     Inning(3, 3);
     EXPECT_EQ(derby_over, 1u) << "no inning left";
     EXPECT_EQ(derby_status_actor->motion->action, 192);
@@ -712,7 +713,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0xd020142396bf2f6bull);
+    ExpectTrace(0x473ecac2531a4e75ull);
 }
 
 }  // namespace
@@ -745,7 +746,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0x6e3874b756cb9cb9ull);
+    ExpectTrace(0x762695666f31606full);
 }
 
 }  // namespace

@@ -146,11 +146,11 @@ TEST_F(MatchSetup, DerbyCountOverARound) {
     derby_outs = 5;
     // Two innings of three hitters: five turns go on, the sixth ends the round.
     for (int turn = 0; turn < 5; ++turn) {
-        derby_turn_outs = 0;
-        derby_last_home_run = 410;
+        derby_outs_left = 0;
+        derby_distance = 410;
         EXPECT_EQ(derby_advance_count(), 5) << turn;
-        EXPECT_EQ(derby_turn_outs, 5);
-        EXPECT_EQ(derby_last_home_run, 0);
+        EXPECT_EQ(derby_outs_left, 5);
+        EXPECT_EQ(derby_distance, 0);
     }
     EXPECT_EQ(derby_hitter, 2);
     EXPECT_EQ(derby_inning, 1);

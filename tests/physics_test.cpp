@@ -381,7 +381,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0x9da2cbc95eb2e3b6ull);
+    ExpectTrace(0xa4eea58250c03528ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -392,7 +392,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0xddd1b72cf02c27d7ull);
+    ExpectTrace(0xd2a9c53435e4c0a3ull);
     ExpectNoDraws();
 }
 
@@ -406,13 +406,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xaab41b62b87f02e0ull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0x16ffe5ab826f3ff9ull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x94bfda83b25d0c90ull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xc52d9e8a2a23af07ull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xdf0456da4fb46e52ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x96a9381b891a59e7ull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0xae9d3dfe84a02e3full},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x58014fd9e6aa92c6ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xc3b1f78783a97ef7ull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x1c67d5ff7ac9da42ull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xce621c3f6e4bc97dull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xf0ec69ee44dc21fcull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xc542649e7a779515ull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x71db8d075de2cf89ull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;

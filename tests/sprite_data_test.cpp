@@ -17,6 +17,8 @@
 #include "foundation/options.h"
 #include "foundation/rle.h"
 #include "foundation/sprites.h"
+#include "match/layout.h"
+#include "onfield/animfile.h"
 #include "tests/support/io_env.h"
 #include "tests/support/pose_table.h"
 #include "tests/support/test_env.h"
@@ -245,3 +247,119 @@ TEST_F(SpriteData, PitcherAndCatcherSetsHaveTheFramesTheActorsUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decoded frame of a loaded set, row by row at its decode width.
+std::vector<uint8_t> Decoded(int set, int frame) {
+    const SpriteImage& f = sprite_sets[set].frames[frame];
+    std::vector<uint8_t> px(size_t(f.decode_width) * f.decode_height);
+    rle_decode_image(&f, px.data(), nullptr);
+    return px;
+}
+
+uint8_t PixelAt(int set, int frame, int x, int y) {
+    const SpriteImage& f = sprite_sets[set].frames[frame];
+    if (x < 0 || y < 0 || x >= f.decode_width || y >= f.decode_height) return 0;
+    return Decoded(set, frame)[size_t(y) * f.decode_width + size_t(x)];
+}
+
+}  // namespace
+
+// The match overlays' frames in both folders: the dial's ticks and the skills'
+// windows under the needle's outer end, the two cursors, the gauge's bar over
+// its hot spot, the count boxes' numbers inside them, the face frame's room,
+// ten radar digits, the signs' poses and the match font's arrow keys.
+TEST_F(SpriteData, MatchOverlayFramesFitTheirOverlays) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "small");
+        Headers(full);
+        init_3d_game_resolution_dependant_globals();
+        load_match_base_sprites();
+        const SpriteSet& gico = sprite_sets[SET_GICO];
+        ASSERT_EQ(gico.loaded, gico.frame_count);
+
+        const SpriteImage& dial = gico.frames[5];
+        const int last = meter_steps - 1;
+        const uint8_t face = PixelAt(SET_GICO, 5, dial.hot_x, dial.hot_y + dial.hot_y / 2);
+        for (int index : {0, last / 2, last}) {
+            const NeedlePoint p = meter_needle_outer[index];
+            EXPECT_NE(PixelAt(SET_GICO, 5, dial.hot_x + p.x, dial.hot_y + p.y), face)
+                << "a tick under the needle's end " << index;
+            const NeedlePoint q = meter_needle_inner[index];
+            EXPECT_EQ(PixelAt(SET_GICO, 5, dial.hot_x + q.x, dial.hot_y + q.y), PixelAt(SET_GICO, 5, dial.hot_x, dial.hot_y))
+                << "the hub under the needle's inner end " << index;
+        }
+        struct Window {
+            int frame, low, high;
+        };
+        for (const Window w : {Window{13, 18, 20}, Window{14, 16, 22}, Window{15, 14, 24}}) {
+            const SpriteImage& mark = gico.frames[w.frame];
+            auto at = [&](int value) {
+                const NeedlePoint p = meter_needle_outer[last * value / 100];
+                return PixelAt(SET_GICO, w.frame, mark.hot_x + p.x, mark.hot_y + p.y);
+            };
+            EXPECT_NE(at((w.low + w.high) / 2), 0) << "the window of frame " << w.frame;
+            EXPECT_EQ(at(50), 0) << "nothing outside the window of frame " << w.frame;
+        }
+
+        EXPECT_EQ(gico.frames[1].width, gico.frames[16].width) << "the cursor in and outside the zone";
+        EXPECT_NE(Decoded(SET_GICO, 1), Decoded(SET_GICO, 16));
+
+        const SpriteImage& gauge = gico.frames[17];
+        EXPECT_GE(gauge.hot_y - gauge_base - gauge_len, 0);
+        EXPECT_LE(gauge.hot_y - gauge_base, gauge.decode_height);
+        EXPECT_GE(gauge.hot_x - gauge_w / 2, 0);
+        EXPECT_LE(gauge.hot_x - gauge_w / 2 + gauge_w, gauge.width);
+        EXPECT_NE(PixelAt(SET_GICO, 17, gauge.hot_x, gauge.hot_y - gauge_base - 1), PixelAt(SET_GICO, 17, 1, 1))
+            << "the bar is drawn";
+
+        const SpriteImage& count = gico.frames[29];
+        for (int x : {count_balls_x, count_strikes_x, count_outs_x}) EXPECT_LT(x + 12, count.width);
+        EXPECT_LT(count_outs_y, count.height);
+        const SpriteImage& derby = gico.frames[30];
+        for (int x : {derby_num1_x, derby_num2_x, derby_num3_x, derby_num4_x}) EXPECT_LT(x + 16, derby.width);
+        EXPECT_LT(derby_num4_y, derby.height);
+
+        EXPECT_GE(gico.frames[12].width, full ? 112 : 108) << "the face at (7, 6) or (3, 3)";
+        EXPECT_GE(gico.frames[12].height, full ? 82 : 79);
+
+        ASSERT_EQ(sprite_sets[SET_RADR].frame_count, 10);
+        for (int d = 1; d < 10; ++d) EXPECT_NE(Decoded(SET_RADR, d), Decoded(SET_RADR, d - 1)) << d;
+
+        for (int a = 26; a <= 29; ++a) {
+            const AnimScriptSpan& span = anim_scripts[a];
+            EXPECT_EQ(anim_script_pairs[span.first_pair][0], ANIM_SET);
+            EXPECT_EQ(anim_script_pairs[span.first_pair][1], SET_SIGN);
+            for (int i = 1; i < span.pairs; ++i) {
+                const uint8_t* pair = anim_script_pairs[span.first_pair + i];
+                if (pair[0] <= ANIM_MAX_TICKS) {
+                    EXPECT_LT(pair[1], sprite_sets[SET_SIGN].frame_count) << a;
+                }
+            }
+        }
+
+        // Up, right, down and left: the head's half, towards the point, holds the more pixels.
+        const SpriteSet& font = sprite_sets[SET_GILL14];
+        EXPECT_STREQ(font.name, "logill14");
+        const char keys[4] = {'~', '|', '}', '{'};
+        for (int k = 0; k < 4; ++k) {
+            const int frame = keys[k] - '!';
+            const SpriteImage& g = font.frames[frame];
+            const std::vector<uint8_t> px = Decoded(SET_GILL14, frame);
+            int top = 0, bottom = 0, left = 0, right = 0;
+            for (int y = 0; y < g.decode_height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    if (!px[size_t(y) * g.decode_width + size_t(x)]) continue;
+                    if (2 * y + 1 < g.decode_height) ++top;
+                    if (2 * y + 1 > g.decode_height) ++bottom;
+                    if (2 * x + 1 < g.width) ++left;
+                    if (2 * x + 1 > g.width) ++right;
+                }
+            const int towards[4] = {top - bottom, right - left, bottom - top, left - right};
+            EXPECT_GT(towards[k], 0) << keys[k];
+            EXPECT_EQ(g.hot_y, g.height) << keys[k] << " stands on the baseline";
+        }
+        free_all_sprite_sets();
+    }
+}

@@ -520,8 +520,17 @@ void FieldScene::Mix(const void* data, size_t size) {
     for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * FNV_PRIME;
 }
 
+namespace {
+// The match overlays only show the play: their records stay out of the trace.
+bool is_match_overlay(uint16_t role) {
+    return role == 13 || (role >= 15 && role <= 24) || role == 28 || role == 30 || role == 31 ||
+           (role >= 37 && role <= 44);
+}
+}  // namespace
+
 void FieldScene::Trace() {
     for (const Actor* a = actor_list.head; a; a = a->next) {
+        if (is_match_overlay(a->motion->role)) continue;
         Mix(a->motion, sizeof *a->motion);
         Mix(a->sequence, sizeof *a->sequence);
     }

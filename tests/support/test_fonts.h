@@ -2,6 +2,9 @@
 // and gives the sprite sets back afterwards.
 #pragma once
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/sprites.h"
@@ -23,6 +26,29 @@ public:
 
 private:
     std::vector<SpriteSet> saved_;
+};
+
+// Every glyph a solid raster `width` x 3 of one colour standing on the
+// baseline, as every style's font.
+class RasterFont {
+public:
+    RasterFont(uint16_t width, uint8_t colour) {
+        for (size_t c = 0; c < glyphs_.size(); ++c) {
+            SpriteImage& g = glyphs_[c];
+            g.width = g.decode_width = width;
+            g.height = g.decode_height = 3;
+            g.hot_y = 2;
+            pixels_[c].assign(size_t(width) * 3, colour);
+            g.pixels = pixels_[c].data();
+            g.pixels_size = pixels_[c].size();
+        }
+        swap_.emplace(glyphs_.data());
+    }
+
+private:
+    std::array<SpriteImage, 94> glyphs_{};
+    std::array<std::vector<uint8_t>, 94> pixels_;
+    std::optional<FontSwap> swap_;
 };
 
 }  // namespace testfonts

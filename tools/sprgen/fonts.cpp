@@ -1,5 +1,9 @@
 #include "tools/sprgen/fonts.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -50,6 +54,30 @@ bool render_font(const std::string& font_file, int pixel_size, const std::string
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return ok;
+}
+
+void draw_key_arrows(sprw::Set& font) {
+    const sprw::Frame& capital = font.frames[size_t('A' - '!')];
+    const int n = std::max(5, capital.hot_y) | 1;  // odd, so the arrow has a middle column
+    // The up arrow: a head over the top half, a stem below it.
+    std::vector<uint8_t> up(size_t(n) * size_t(n), 0);
+    const int mid = n / 2, stem = std::max(1, n / 5);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const bool head = y <= mid && std::abs(x - mid) <= y;
+            const bool body = y > mid && std::abs(x - mid) <= stem / 2;
+            if (head || body) up[size_t(y) * size_t(n) + size_t(x)] = FONT_COLOUR;
+        }
+    // Quarter turns clockwise: right, down, left.
+    const char keys[4] = {'~', '|', '}', '{'};
+    std::vector<uint8_t> turned = up;
+    for (int k = 0; k < 4; ++k) {
+        font.frames[size_t(keys[k] - '!')] = sprw::MakeFrame(n, n, 0, n, turned);
+        std::vector<uint8_t> next(turned.size());
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) next[size_t(x) * size_t(n) + size_t(n - 1 - y)] = turned[size_t(y) * size_t(n) + size_t(x)];
+        turned = next;
+    }
 }
 
 }  // namespace sprgen

@@ -13,4 +13,8 @@ namespace sprgen {
 bool render_font(const std::string& font_file, int pixel_size, const std::string& set_name, sprw::Set& out,
                  std::string& error);
 
+// The match font's "~", "|", "}" and "{" drawn as the up, right, down and
+// left arrows of the keys that choose a pitch, as tall as its capitals.
+void draw_key_arrows(sprw::Set& font);
+
 }  // namespace sprgen

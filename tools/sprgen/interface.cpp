@@ -202,16 +202,25 @@ sprw::Set make_gico(double scale) {
         c.ellipse(c.w / 2.0, c.h / 2.0, c.w / 2.0 - 2, c.h / 2.0 - 2, 0);
         add(c, c.w / 2, c.h / 2);
     }
+    // The meter's needle runs from 225 degrees clockwise to 315 between these
+    // radii (the game's needle tables); the dial's ticks and the skills' window
+    // marks lie under its outer end.
+    const bool full = scale >= 1.0;
+    const double needle_out = full ? 37.5 : 18.5, needle_in = full ? 12.5 : 6.0;
+    const int dial = sz(88, scale);
+    auto needle_angle = [](double value) { return (225 - 2.7 * value) * PI / 180; };
     {  // 5 pitch meter dial
-        Canvas c(sz(88, scale), sz(88, scale));
+        Canvas c(dial, dial);
         const double r = c.w / 2.0;
         c.disc(r, r, r, menu_colour(HUE_GREY, 3));
         c.disc(r, r, r - 2, menu_colour(HUE_NAVY, 6));
         for (int a = 225; a >= -45; a -= 15) {
             const double ra = a * PI / 180;
-            c.capsule(r + (r - 8) * std::cos(ra), r - (r - 8) * std::sin(ra), r + (r - 3) * std::cos(ra),
-                      r - (r - 3) * std::sin(ra), 1.5, a < 20 ? menu_colour(HUE_RED, 13) : white);
+            const double r0 = needle_out - (full ? 5 : 3), r1 = needle_out + (full ? 2 : 1.5);
+            c.capsule(r + r0 * std::cos(ra), r - r0 * std::sin(ra), r + r1 * std::cos(ra), r - r1 * std::sin(ra), 1.5,
+                      a < 20 ? menu_colour(HUE_RED, 13) : white);
         }
+        c.disc(r, r, needle_in + 1.5, menu_colour(HUE_STEEL, 9));
         add(c, c.w / 2, c.h / 2);
     }
     {  // 6 the face picture's frame: 108 x 76
@@ -252,13 +261,36 @@ sprw::Set make_gico(double scale) {
         c.frame(0, 0, c.w, c.h, white);
         add(c, 0, 0);
     }
-    for (int i = 13; i <= 15; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
-    {  // 16 the cursor's centre
-        Canvas c(sz(20, scale), sz(20, scale));
-        c.disc(c.w / 2.0, c.h / 2.0, 2, yellow);
+    // 13 to 15: the accuracy windows of ACE, ROOKIE and MEAT on the dial.
+    for (const auto& [low, high] : {std::pair{18, 20}, std::pair{16, 22}, std::pair{14, 24}}) {
+        Canvas c(dial, dial);
+        const double r = c.w / 2.0, r0 = needle_out - (full ? 5 : 3), r1 = needle_out + (full ? 2 : 1.5);
+        for (double v = low; v <= high; v += 0.25) {
+            const double a = needle_angle(v);
+            c.capsule(r + r0 * std::cos(a), r - r0 * std::sin(a), r + r1 * std::cos(a), r - r1 * std::sin(a), 1.5,
+                      menu_colour(HUE_GREEN, 13));
+        }
         add(c, c.w / 2, c.h / 2);
     }
-    s.frames.push_back(panel(sz(20, scale), sz(64, scale), HUE_NAVY));  // 17 swing gauge
+    {  // 16 the pitch target cursor outside the zone
+        Canvas c(sz(16, scale), sz(16, scale));
+        const uint8_t red = menu_colour(HUE_RED, 13);
+        c.frame(0, 0, c.w, c.h, red);
+        c.rect(c.w / 2, 0, c.w / 2 + 1, c.h, red);
+        c.rect(0, c.h / 2, c.w, c.h / 2 + 1, red);
+        add(c, c.w / 2, c.h / 2);
+    }
+    {  // 17 swing gauge: the bar's length, width and height over the hot spot are the game's layout
+        const int len = full ? 55 : 35, bar_w = full ? 11 : 6, base = full ? 38 : 22;
+        Canvas c(bar_w + sz(12, scale), len + base + 6, menu_colour(HUE_NAVY, 5));
+        c.frame(0, 0, c.w, c.h, menu_colour(HUE_GREY, 14));
+        const int hx = c.w / 2, hy = c.h - 3, x0 = hx - bar_w / 2;
+        for (int y = hy - base - len; y < hy - base; ++y) {
+            const int level = (hy - base - y) * 15 / len;  // yellow at the bottom to red at the top
+            c.rect(x0, y, x0 + bar_w, y + 1, menu_colour(level > 10 ? HUE_RED : level > 5 ? HUE_ORANGE : HUE_YELLOW, 13));
+        }
+        add(c, hx, hy);
+    }
     for (int k = 0; k < 4; ++k) {  // 18-21 strike-zone corners
         const int n = sz(8, scale);
         Canvas c(n, n);
@@ -288,8 +320,9 @@ sprw::Set make_gico(double scale) {
         add(c, c.w / 2, c.h / 2);
     }
     s.frames.push_back(panel(sz(88, scale), sz(76, scale), HUE_NAVY));   // 28 score panel
-    s.frames.push_back(panel(sz(64, scale), sz(68, scale), HUE_NAVY));   // 29 count box
-    s.frames.push_back(panel(sz(128, scale), sz(84, scale), HUE_NAVY));  // 30 derby counts
+    // 29 count box, 30 the derby's counts: room for the layout's numbers.
+    s.frames.push_back(panel(full ? 64 : 42, full ? 68 : 46, HUE_NAVY));
+    s.frames.push_back(panel(full ? 128 : 84, full ? 84 : 64, HUE_NAVY));
     for (int i = 31; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
     return s;
 }

@@ -107,7 +107,9 @@ int make_folder(bool small, const std::string& table_path, const std::string& fo
     std::vector<sprw::Encoded> match(SPRITE_SETS);
     for (const FontSpec& f : MATCH_FONTS) {
         const std::string name = std::string("lo") + SPR_SETS[f.set].name;
-        match[size_t(f.set)] = encode(font(f, font_dir, small, name.c_str()));
+        sprw::Set set = font(f, font_dir, small, name.c_str());
+        if (f.set == SET_GILL14) sprgen::draw_key_arrows(set);  // the text style 0 of the match
+        match[size_t(f.set)] = encode(set);
         write(out + "/" + name + ".hdr", match[size_t(f.set)].header);
     }
     for (const FontSpec& f : SHELL_FONTS)
