@@ -1,10 +1,14 @@
 // The game's main function, its main loop with the next-action hook, the
 // frame tasks every menu frame runs, and the start-up steps' timer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Never returns: every run ends in fatal_error.
 [[noreturn]] void shell_main();
+// The ball's hit-ball array, made at start-up.
+constexpr size_t HIT_BALL_ARRAY_BYTES = 1440;
+extern uint8_t* hit_ball_array;
 // An empty start-up step.
 void setup_audio();
 
