@@ -51,9 +51,13 @@ void run_frame_tasks() {
 
 void setup_audio() {}
 
+void run_next_actions() {
+    while (next_action) next_action();
+}
+
 uint8_t* hit_ball_array;
 
-void shell_main() {
+void shell_startup() {
     program_state = PS_FRONT_END;
     rng_seed = 0x5A5A;
     menu_nodes = {};
@@ -98,11 +102,14 @@ void shell_main() {
     for (Pad* pad : {player_one_pad, player_two_pad})
         if (pad) pad->current = pad->pressed = 0;
     check_schedule();
+}
 
+void shell_main() {
+    shell_startup();
     open_menu(menu_main, &menu_nodes);
     while (!menu_quit) {
         run_menu(0);
-        while (next_action) next_action();
+        run_next_actions();
     }
 
     bullpen_script_free();
