@@ -1,5 +1,6 @@
 #include "frontend/main_loop.h"
 
+#include "engine/platform/memory.h"
 #include "foundation/display.h"
 #include "foundation/fatal.h"
 #include "foundation/frame.h"
@@ -10,15 +11,22 @@
 #include "foundation/sound.h"
 #include "foundation/sprites.h"
 #include "foundation/startup.h"
+#include "foundation/stream.h"
+#include "frontend/credits.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu.h"
+#include "frontend/menu_frame.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
 #include "frontend/step_timer.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
+#include "frontend/transitions.h"
 #include "league/players.h"
 #include "league/season.h"
 #include "onfield/actors.h"
 #include "onfield/random.h"
+#include "onfield/scripts.h"
 #include "sysapi/win_kernel.h"
 
 NextAction next_action;
@@ -43,48 +51,31 @@ void run_frame_tasks() {
 
 void setup_audio() {}
 
-namespace {
-
-constexpr uint32_t PAD_BACK = 1u << 30;  // Esc
-
-// The menu background with a panel and a club's logo, until the back key.
-void run_title_screen() {
-    show_bkgnd_pcx("pix\\qkmow.pcx", 0);
-    lock_shell_surface(0);
-    uint8_t* px = reinterpret_cast<uint8_t*>(shell_surface_frame.pixels);
-    const uint16_t pitch = shell_surface_frame.decode_width;
-    const uint16_t rows = shell_surface_frame.decode_height;
-    if (px) draw_panel(0, px, pitch, rows, 200, 150, 440, 310, 0x85);
-    // The player's club's large logo in the middle of the panel.
-    const int team = game_options.team1 < 30 ? game_options.team1 : 0;
-    if (const SpriteImage* logo = sprite_sets[SET_LOGOS].frames ? &sprite_sets[SET_LOGOS].frames[team] : nullptr)
-        draw_frame(320 - logo->width / 2 + logo->hot_x, 230 - logo->height / 2 + logo->hot_y, team, SET_LOGOS);
-    unlock_shell_surface(0);
-    save_shell_background();
-    play_music_track(2);
-    for (;;) {
-        frame_start();
-        poll_controllers();
-        if ((player_one_pad && (player_one_pad->pressed & PAD_BACK)) || (player_two_pad && (player_two_pad->pressed & PAD_BACK))) break;
-        present_frame();
-        wait_frame(2);
-    }
+void run_next_actions() {
+    while (next_action) next_action();
 }
 
-}  // namespace
+uint8_t* hit_ball_array;
 
-void shell_main() {
+void shell_startup() {
     program_state = PS_FRONT_END;
     rng_seed = 0x5A5A;
-    seed_commentary_random(static_cast<uint16_t>(GetTickCount()));
+    menu_nodes = {};
+    menu_quit = 0;
     sprite_draw_mode = 2;
     colour_mode = 1;
     game_options.texture_sized_sprites = 0;
+    seed_commentary_random(static_cast<uint16_t>(GetTickCount()));
+
+    clear_frame_tasks();
     reset_actors();
 
     start_step_timer();
     init_scrn();
     report_step_time("init_scrn");
+
+    hit_ball_array = static_cast<uint8_t*>(MEM_Alloc(HIT_BALL_ARRAY_BYTES, 0));
+    if (!hit_ball_array) fatal_error("Couldn't malloc for hit ball array.", -1);
 
     start_step_timer();
     get_player_profiles();
@@ -92,24 +83,42 @@ void shell_main() {
     Init_Stats_For_Season();
     report_step_time("Init_Stats_For_Season");
 
+    clear_transition();
     alloc_work_buffers();
+    bullpen_script_load();
     setup_plaque_area();
+    setup_audio();
     start_step_timer();
+    report_step_time("setup_audio");
+
     get_shell_sprites(false);
     report_step_time("get_shell_sprites");
-    show_bkgnd_pcx("PIX\\LOADING.PCX", 0);
-    present_frame();
+    show_bkgnd_pcx("pix\\qkmow.pcx", 0);
+    report_step_time("pcx_to_bkgnd");
 
     init_defaults();
     apply_volume_levels();
     set_video_defaults();
+    for (Pad* pad : {player_one_pad, player_two_pad})
+        if (pad) pad->current = pad->pressed = 0;
+    check_schedule();
+}
 
-    run_title_screen();
+void shell_main() {
+    shell_startup();
+    open_menu(menu_main, &menu_nodes);
+    while (!menu_quit) {
+        run_menu(0);
+        run_next_actions();
+    }
 
+    bullpen_script_free();
     play_music_track(0);
     save_prefs();
     free_player_names();
     free_work_buffers();
+    run_transition(1, FADE_DARKEN, 0, 0, 0, 0);
     free_sprite_frame_tables();
+    if (speech_stream) stream_wait_done(speech_stream);
     fatal_error("Thanx for playing Baseball", 0);
 }

@@ -1,10 +1,16 @@
 // The game's main function, its main loop with the next-action hook, the
 // frame tasks every menu frame runs, and the start-up steps' timer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Never returns: every run ends in fatal_error.
 [[noreturn]] void shell_main();
+// Its start-up steps, up to the main menu.
+void shell_startup();
+// The ball's hit-ball array, made at start-up.
+constexpr size_t HIT_BALL_ARRAY_BYTES = 1440;
+extern uint8_t* hit_ball_array;
 // An empty start-up step.
 void setup_audio();
 
@@ -12,6 +18,8 @@ void setup_audio();
 // action clears it or sets the next. Null for none.
 using NextAction = void (*)();
 extern NextAction next_action;
+// Calls next_action while one is set: a chain runs without a menu frame between.
+void run_next_actions();
 // Set by the QUIT screen's YES; ends the main loop.
 extern uint8_t menu_quit;
 

@@ -1,6 +1,11 @@
 #include "frontend/main_menu.h"
 
 #include "foundation/options.h"
+#include "frontend/derby.h"
+#include "frontend/item_draw.h"
+#include "frontend/main_loop.h"
+#include "frontend/popups.h"
+#include "frontend/season_slots.h"
 #include "league/schedule.h"
 
 namespace {
@@ -23,3 +28,71 @@ void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month) {
 }
 
 uint8_t* team_picker_target;
+
+namespace {
+
+constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
+}
+constexpr MenuItemDecl button(uint16_t type, uint16_t state, const char* text, MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{type, state, text, a, next, nullptr, 0, 148, 0};
+}
+
+const MenuItemDecl main_items[] = {
+    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    action(set_help_id, 0),
+    action(draw_title_plaque, 7),
+    action(play_decl_music, 2),
+    button(9, NODE_PLAIN, "PLAY BALL", start_play_ball),
+    button(303, NODE_RESTING, "EXHIBITION", open_exhibition_menu),
+    button(303, NODE_RESTING, "SEASON", open_season_menu),
+    button(303, NODE_RESTING, "TATER", open_derby_from_main_menu),
+    button(303, NODE_RESTING, "PRACTICE", open_practice_menu),
+    button(303, NODE_PLAIN, "OPTIONS", open_options_menu),
+    button(303, NODE_PLAIN, "QUIT", open_next_menu, menu_quit_screen),
+    action(start_spinning_logo),
+    action(set_cursor_start, 0, 9),
+    {},
+};
+
+const MenuItemDecl quit_items[] = {
+    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    action(set_help_id, 0),
+    action(draw_title_plaque, 10),
+    MenuItemDecl{303, NODE_CHOICE, "YES", select_option_choice, nullptr, &menu_quit, 0, 148, 1},
+    button(303, NODE_PLAIN, "NO", back_to_main_menu_zoomed),
+    button(332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed),
+    action(set_cursor_start, 0, 303),
+    {},
+};
+
+}  // namespace
+
+const MenuItemDecl* const menu_main[] = {main_items, nullptr};
+const MenuItemDecl* const menu_quit_screen[] = {quit_items, nullptr};
+
+void open_derby_from_main_menu() { open_derby_menu(0); }
+
+void select_option_choice() {
+    if (!menu_value) return;
+    MenuNode* current = nullptr;
+    for (MenuNode* n = menu_nodes.head; n; n = n->next)
+        if (n->state == NODE_CHOICE && n->decl->bound == menu_value && n->decl->param == *menu_value &&
+            n->decl->param != menu_choice) {
+            current = n;
+            break;
+        }
+    if (!current || program_state == PS_POSITIONING) {
+        *menu_value = menu_choice;
+        return;
+    }
+    draw_menu_item(current, 1);
+    *menu_value = menu_choice;
+    draw_menu_item(current, -1);
+}
+
+void toggle_option() {
+    if (hot_node) draw_menu_item(hot_node, 1);
+    if (menu_value) *menu_value = *menu_value == 0 ? 1 : 0;
+    menu_redraw(menu_nodes.head);
+}

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/menu.h"
+
 // Day 0 is the first of April; the day of the month comes 0-based.
 void season_day_to_date(uint16_t day, uint16_t* day_of_month, uint16_t* month);
 // The date of game n of the first team's schedule.
@@ -21,3 +23,15 @@ void open_options_menu();
 
 // The team byte the picker of clubs changes (team1, team2, park_team or the derby team).
 extern uint8_t* team_picker_target;
+
+// The main menu and the QUIT screen.
+extern const MenuItemDecl* const menu_main[];
+extern const MenuItemDecl* const menu_quit_screen[];
+// TATER: the derby's set-up from the main menu.
+void open_derby_from_main_menu();
+
+// The choice action: the bound byte (menu_value) takes the chosen value
+// (menu_choice), the old choice redrawn off.
+void select_option_choice();
+// The toggle action: the hot node's byte flips between 0 and 1.
+void toggle_option();

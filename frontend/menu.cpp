@@ -51,7 +51,8 @@ void place_slot_box(MenuNode* node, int n) {
     node->bottom = static_cast<int16_t>(node->top + 80);
 }
 
-int slot_group_index(uint16_t t) {
+// The place (0..3) of a save slot in its group of four types, or -1.
+int slot_place(uint16_t t) {
     if (t >= 43 && t <= 46) return t - 43;
     if (t >= 47 && t <= 50) return t - 47;
     if (t >= 289 && t <= 292) return t - 289;
@@ -129,7 +130,6 @@ void layout_menu(MenuNode* first) {
     stacked_button_count = 0;
     int headers = 0;
     int header_width = 0;
-    int slot_counts[3] = {0, 0, 0};
     for (MenuNode* n = first; n; n = n->next) {
         const uint16_t t = n->decl->type;
         n->pos = static_cast<uint16_t>(n->decl->pos);
@@ -158,10 +158,8 @@ void layout_menu(MenuNode* first) {
         } else if (is_fielder_header(t)) {
             ++headers;
             header_width += shell_text_width(fielder_header_text(n), font_for_item_type(t));
-        } else if (const int g = slot_group_index(t); g >= 0) {
-            const int group = t <= 46 ? 0 : t <= 50 ? 1 : 2;
-            (void)g;
-            place_slot_box(n, slot_counts[group]++);
+        } else if (const int place = slot_place(t); place >= 0) {
+            place_slot_box(n, place);
         } else if (t >= 251 && t <= 254) {
             static const int xs[4] = {90, 182, 282, 374};
             centre_at(n, xs[t - 251], item_text_width(n));

@@ -22,6 +22,7 @@
 
 const char* popup_message;
 uint8_t help_id;
+uint8_t popup_up;
 uint8_t plaque_saved;
 
 const char* const help_texts[HELP_TEXTS] = {
@@ -213,10 +214,12 @@ bool show_popup_box(const char* text) {
     }
     unlock_shell_surface(SHELL_BACK);
     present_frame();
+    popup_up = 1;
     for (;;) {
         poll_controllers();
         if (new_press(0xFFFFFFFFu)) break;
     }
+    popup_up = 0;
     lock_shell_surface(SHELL_BACK);
     if (shell_pixels) copy_block(reinterpret_cast<uint8_t*>(shell_pixels), pitch, saved, left, top, bw, bh, false);
     unlock_shell_surface(SHELL_BACK);

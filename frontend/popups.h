@@ -9,6 +9,7 @@ struct Pad;
 // A message to show at the next frame (caret heading, CR line breaks), or null.
 extern const char* popup_message;
 extern uint8_t help_id;
+extern uint8_t popup_up;  // 1 while a message box waits for a press
 constexpr int HELP_TEXTS = 7;
 extern const char* const help_texts[HELP_TEXTS];
 

@@ -5,6 +5,9 @@
 
 #include "foundation/options.h"
 #include "frontend/calendar.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu.h"
+#include "frontend/transitions.h"
 #include "frontend/next_game.h"
 #include "frontend/preferences.h"
 #include "frontend/season_items.h"
@@ -36,4 +39,15 @@ void setup_new_season() {
     fill_category_lists();
     reset_ballot_marks();
     clear_season_leaders();
+}
+
+void back_to_main_menu() {
+    game_mode = 0;
+    menu_player = 1;
+    show_menu(menu_main, 0, 1);
+}
+
+void back_to_main_menu_zoomed() {
+    run_transition(0, 0, 1, ZOOM_OUT, 1, 7);
+    back_to_main_menu();
 }

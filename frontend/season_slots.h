@@ -6,3 +6,8 @@ void reset_season_stats();
 // Begins a new season for the user: every game his to play, the play-off bracket and
 // its flags afresh, his next opponent, the ballot and the season leaders reset.
 void setup_new_season();
+
+// Back to the main menu with its labels growing (game mode 0, player one);
+// the zoomed form first shrinks the labels of the screen left.
+void back_to_main_menu();
+void back_to_main_menu_zoomed();

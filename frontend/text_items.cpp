@@ -128,7 +128,8 @@ void draw_stacked_button(const ItemDraw& d, int16_t colour, const char* text) {
     const int16_t fh = s.frames && s.frame_count > STACKED_BUTTON_FRAME ? s.frames[STACKED_BUTTON_FRAME].height : 0;
     const int16_t left = static_cast<int16_t>(n->button_x - ox), top = static_cast<int16_t>(y - oy);
     set_node_box(n, left, top, static_cast<int16_t>(left + fw), static_cast<int16_t>(top + fh));
-    if (dimmed(colour)) clear_node_box(n);
+    // A resting button (state 3) keeps its box: it is reached and activated like any other.
+    if (dimmed(colour) && n->state != NODE_RESTING) clear_node_box(n);
 }
 
 }  // namespace

@@ -285,6 +285,17 @@ TEST_F(Menu, ThePopupMeasureLeavesOutCaretsAndCountsEveryLine) {
     EXPECT_EQ(m.height, 4 * 10 + 3 * 4);
 }
 
+TEST_F(Menu, AMessageBoxWithoutMemoryIsDropped) {
+    std::vector<void*> blocks;
+    for (size_t size = 1u << 20; size >= 64; size /= 2)
+        while (void* p = MEM_Alloc(size, 0)) blocks.push_back(p);
+    popup_message = "^NOTE\rNo room for this.";
+    EXPECT_EQ(help_popup_task(), 1);  // it returns without waiting for a press
+    EXPECT_EQ(popup_message, nullptr);
+    EXPECT_EQ(popup_up, 0);
+    for (void* p : blocks) MEM_Free(p);
+}
+
 TEST_F(Menu, ARunTransitionWithNothingArmedOnlyEndsTheZoom) {
     zoom_mode = ZOOM_HIDDEN;
     run_transition(0, 0, 0, 0, 0, 0);

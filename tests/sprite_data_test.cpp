@@ -161,6 +161,17 @@ TEST_F(SpriteData, FontsHaveTheirGlyphsAboutTheBaseline) {
         EXPECT_GT(a.hot_y, 0) << s.name;                        // capitals stand on the baseline
         EXPECT_GT(g.height - g.hot_y, 0) << s.name;             // descenders reach below it
         EXPECT_GT(s.frames['W' - '!'].width, s.frames['i' - '!'].width) << s.name;
+        // The menus' glyphs: the on-mark above the baseline, and the capsule's three
+        // pieces of one height, each advancing by half its width, round the capitals.
+        const SpriteImage& mark = s.frames['$' - '!'];
+        EXPECT_GT(mark.hot_y, 0) << s.name;
+        for (char c : {'[', '\\', ']'}) {
+            const SpriteImage& p = s.frames[c - '!'];
+            EXPECT_EQ(p.hot_x, p.width / 2) << s.name << " " << c;
+            EXPECT_EQ(p.height, s.frames['[' - '!'].height) << s.name << " " << c;
+            EXPECT_GT(p.hot_y, a.hot_y) << s.name << " " << c;
+            EXPECT_GT(p.height - p.hot_y, g.height - g.hot_y) << s.name << " " << c;
+        }
     }
 }
 

@@ -242,7 +242,7 @@ TEST_F(Startup, SamplesLoadOnceAndTheFileSystemIsTheCurrentFolder) {
                 testing::ExitedWithCode(0), "^mount 1\nonce 1\n");
 }
 
-TEST_F(Startup, TheGameStartsShowsItsMenuAndEscQuitsSavingThePreferences) {
+TEST_F(Startup, TheGameStartsOnItsMenuAndQuitsThroughTheQuitScreenSavingThePreferences) {
     ioenv::TempDir dir(ScratchParent());
     const std::string folder = dir.path() + "/";
     fs::copy(testenv::BinaryDir() + "/game", folder, fs::copy_options::recursive);
@@ -255,12 +255,19 @@ TEST_F(Startup, TheGameStartsShowsItsMenuAndEscQuitsSavingThePreferences) {
                                     std::error_code ec;
                                     std::fprintf(stderr, "prefs %d\n", int(fs::file_size("saves/prefs", ec)));
                                 });
-                                // Esc, once the menu runs.
+                                // Once the menu runs: down to QUIT, Enter, and Enter on YES, in real time.
                                 std::thread([] {
+                                    auto key = [](int code) {
+                                        sysapi_test::InjectKey(code, true);
+                                        Sleep(120);
+                                        sysapi_test::InjectKey(code, false);
+                                        Sleep(120);
+                                    };
                                     Sleep(1500);
-                                    sysapi_test::InjectKey(41, true);
-                                    Sleep(200);
-                                    sysapi_test::InjectKey(41, false);
+                                    for (int i = 0; i < 6; ++i) key(81);
+                                    key(40);
+                                    Sleep(600);
+                                    key(40);
                                 }).detach();
                                 game_entry();
                             }),

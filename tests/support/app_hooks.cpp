@@ -3,10 +3,11 @@
 #include <cstdlib>
 
 namespace {
-// Tests always run headless and never wait on a message box.
+// Tests run headless and never wait on a message box; QM_FLOW_WINDOW=1 shows
+// the screen-flow runs in a real window (under Xvfb, say).
 struct HeadlessEnvironment {
     HeadlessEnvironment() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (!std::getenv("QM_FLOW_WINDOW")) setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("QM_NO_MSGBOX", "1", 1);
     }

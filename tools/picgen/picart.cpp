@@ -310,8 +310,8 @@ bool menu_picture(const std::string& dir, Image& im, std::string& error) {
     im.ellipse(320, 320, 22, 12, {170, 120, 70});
     for (auto [x, y] : {std::pair{320, 244}, {514, 320}, {126, 320}}) im.rect(x - 6, y - 4, x + 6, y + 4, WHITE);
     im.rect(0, 213, PICTURE_W, 216, {30, 80, 40});
-    return shadowed(im, font(dir, "DejaVuSerif-Bold.ttf", 48), 320, 66, "QUILLMARK 97", GOLD, error) &&
-           draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 16), 320, 92, "B A S E B A L L", WHITE, true, error);
+    // The screens' title plaques stand at the top; the picture's own name sits below the buttons.
+    return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 14), 320, 392, "Q U I L L M A R K   9 7", WHITE, true, error);
 }
 
 }  // namespace picart

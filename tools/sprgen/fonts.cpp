@@ -7,9 +7,64 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "tools/sprgen/canvas.h"
 #include "tools/sprgen/palette.h"
 
 namespace sprgen {
+
+namespace {
+
+// The menus' own glyphs in every font: "$" is the on-mark before a chosen
+// option, "[", "\\" and "]" the left end, the middle and the right end of a
+// capsule button around a text (each advancing by its hot-spot x, half its
+// width, so that pieces overlap into one band).
+void add_menu_glyphs(sprw::Set& font) {
+    const sprw::Frame& a = font.frames[size_t('A' - '!')];
+    const int cap = std::max(4, a.hot_y);  // rows of a capital above the baseline
+    {
+        const int d = std::max(4, cap * 2 / 3);
+        Canvas c(d, d, 0);
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x) {
+                const int m = std::abs(2 * x - (d - 1)) + std::abs(2 * y - (d - 1));
+                if (m <= d - 1) c.put(x, y, FONT_COLOUR);
+            }
+        font.frames[size_t('$' - '!')] = sprw::MakeFrame(d, d, 0, (cap + d) / 2, std::move(c.px));
+    }
+    const int h = cap + std::max(6, cap * 5 / 6) + 2;  // a band from above the capitals to below the descenders
+    const int top = cap + std::max(3, cap / 2);        // rows above the baseline
+    const int r = h / 2;
+    const uint8_t edge = menu_colour(HUE_NAVY, 2), fill = menu_colour(HUE_BLUE, 6),
+                  light = menu_colour(HUE_BLUE, 10);
+    auto band = [&](Canvas& c, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < h; ++y) c.put(x, y, y == 0 || y == h - 1 ? edge : y < h / 3 ? light : fill);
+    };
+    auto end = [&](bool left) {
+        const int w = 2 * r;
+        Canvas c(w, h, 0);
+        // The round end on its outer half, the band on its inner half.
+        const double cx = left ? r : w - r - 1;
+        c.disc(cx, (h - 1) / 2.0, r, edge);
+        c.disc(cx, (h - 1) / 2.0, r - 1, fill);
+        if (left) band(c, r, w);
+        else band(c, 0, w - r);
+        return sprw::MakeFrame(w, h, w / 2, top, std::move(c.px));
+    };
+    font.frames[size_t('[' - '!')] = end(true);
+    {
+        const int w = std::max(4, cap);
+        Canvas c(w, h, 0);
+        band(c, 0, w);
+        font.frames[size_t('\\' - '!')] = sprw::MakeFrame(w, h, w / 2, top, std::move(c.px));
+    }
+    font.frames[size_t(']' - '!')] = end(false);
+}
+
+}  // namespace
 
 bool render_font(const std::string& font_file, int pixel_size, const std::string& set_name, sprw::Set& out,
                  std::string& error) {
@@ -51,6 +106,7 @@ bool render_font(const std::string& font_file, int pixel_size, const std::string
         }
         out.frames.push_back(sprw::MakeFrame(w, h, 0, hot_y, std::move(px)));
     }
+    if (ok) add_menu_glyphs(out);
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return ok;

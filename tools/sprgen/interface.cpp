@@ -85,15 +85,81 @@ sprw::Frame pointer(int step) {
     return finish(c, 0, 0);
 }
 
+// The stacked menu button: a bevelled bar the button's text stands on.
+sprw::Frame stacked_button() {
+    constexpr int W = 448, H = 36;
+    Canvas c(W, H, 0);
+    for (int y = 0; y < H; ++y) {
+        const int shade = 12 - std::abs(2 * y - H) * 7 / H;  // lighter in the middle rows
+        for (int x = 0; x < W; ++x) {
+            // Round the corners.
+            const int dx = std::min(x, W - 1 - x), dy = std::min(y, H - 1 - y);
+            if (dx + dy < 3) continue;
+            c.put(x, y, menu_colour(HUE_STEEL, shade));
+        }
+    }
+    for (int x = 3; x < W - 3; ++x) {
+        c.put(x, 0, menu_colour(HUE_STEEL, 15));
+        c.put(x, H - 1, menu_colour(HUE_NAVY, 2));
+    }
+    for (int y = 3; y < H - 3; ++y) {
+        c.put(0, y, menu_colour(HUE_STEEL, 15));
+        c.put(W - 1, y, menu_colour(HUE_NAVY, 2));
+    }
+    return finish(c, 0, 0);
+}
+
+// A title plaque: a framed board with its screen's name, drawn from its top-left.
+sprw::Frame plaque(const std::string& label) {
+    constexpr int W = 280, H = 40;
+    Canvas c(W, H, menu_colour(HUE_NAVY, 5));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) c.put(x, y, menu_colour(HUE_NAVY, 3 + (H - y) * 5 / H));
+    c.frame(0, 0, W, H, menu_colour(HUE_YELLOW, 13));
+    c.frame(2, 2, W - 2, H - 2, menu_colour(HUE_ORANGE, 8));
+    const int lw = label_width(label, 2);
+    draw_label(c, (W - lw) / 2, (H - 14) / 2, label, FONT_COLOUR, 2);
+    return finish(c, 0, 0);
+}
+
+// A league badge: a shield with the league's number.
+sprw::Frame league_badge(int league) {
+    Canvas c(40, 48, 0);
+    const Hue hue = league ? HUE_RED : HUE_BLUE;
+    for (int y = 0; y < 48; ++y) {
+        const int half = y < 30 ? 19 : 19 - (y - 30) * 19 / 18;
+        for (int x = 20 - half; x < 20 + half; ++x) c.put(x, y, menu_colour(hue, 8));
+    }
+    c.frame(4, 4, 36, 8, menu_colour(hue, 13));
+    const std::string text = league ? "II" : "I";
+    draw_label(c, (40 - label_width(text, 3)) / 2, 14, text, FONT_COLOUR, 3);
+    return finish(c, 20, 0);
+}
+
+// A small round corner button, at rest (31) or lit (32).
+sprw::Frame corner_icon(bool lit) {
+    Canvas c(24, 24, 0);
+    c.disc(12, 12, 11, menu_colour(HUE_GREY, 2));
+    c.disc(12, 12, 10, menu_colour(lit ? HUE_YELLOW : HUE_STEEL, lit ? 13 : 9));
+    draw_label(c, 12 - label_width("X", 1) / 2, 9, "X", menu_colour(HUE_GREY, 1), 1);
+    return finish(c, 12, 12);
+}
+
 sprw::Set make_sico() {
     sprw::Set s{"sico", {}};
-    for (int i = 0; i < 7; ++i) s.frames.push_back(pointer(i));
-    // Frames 7 to 14; 11 is the title prompt.
-    const char* plaques[] = {"QUILLMARK 97", "EXHIBITION", "SEASON", "DERBY", "PRESS START", "PRACTICE", "OPTIONS", "NETWORK"};
-    for (const char* p : plaques) s.frames.push_back(tile(200, 40, HUE_NAVY, p));
+    // Frames 0-4 are the pointer's (4 while dragging); 5 is also the stacked
+    // button and 6 also a plaque, so seven frames size the pointer's buffer.
+    for (int i = 0; i < 5; ++i) s.frames.push_back(pointer(i));
+    s.frames.push_back(stacked_button());
+    // Plaques 6-10 and 12-14; 11 is the title prompt.
+    const char* plaques[] = {"OPTIONS", "QUILLMARK 97", "SEASON", "EXHIBITION", "QUIT", "PRESS START", "PRACTICE",
+                             "HOME RUN DERBY", "NETWORK"};
+    for (const char* p : plaques) s.frames.push_back(plaque(p));
     while (s.frames.size() < 70) {
         const int i = int(s.frames.size());
-        if (i < 40) s.frames.push_back(tile(40, 28, HUE_STEEL, "PAD" + std::to_string(i - 15)));
+        if (i == 31 || i == 32) s.frames.push_back(corner_icon(i == 32));
+        else if (i == 38 || i == 39) s.frames.push_back(league_badge(i - 38));
+        else if (i < 40) s.frames.push_back(tile(40, 28, HUE_STEEL, "PAD" + std::to_string(i - 15)));
         else {  // the spinning logo: a ball seen turning
             Canvas c(32, 32, 0);
             const double a = (i - 40) * 2 * PI / 30;

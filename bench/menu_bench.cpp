@@ -1,0 +1,96 @@
+// The front end's per-frame work on the stand-in, in a copy of the default
+// game folder with the real start-up: one menu frame on the main menu (hit
+// test, blink, pointer save and restore), one frame of the label zoom (the
+// screen refreshed and every node drawn), one darkening frame at 640 x 400,
+// and the menu background shown when it is held and when it must be read.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "foundation/display.h"
+#include "foundation/fatal.h"
+#include "foundation/options.h"
+#include "foundation/startup.h"
+#include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu.h"
+#include "frontend/menu_frame.h"
+#include "frontend/pictures.h"
+#include "frontend/surfaces.h"
+#include "frontend/transitions.h"
+#include "tests/support/app_hooks.h"
+
+namespace {
+
+void BM_MenuFrameOnTheMainMenu(benchmark::State& state) {
+    cursor_mode = 1;  // the pointer is saved and put back every frame
+    for (auto _ : state) menu_frame();
+}
+BENCHMARK(BM_MenuFrameOnTheMainMenu)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelZoomFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!transition.zoom_on) set_transition(0, 0, 1, ZOOM_IN, 1, 6);
+        transition_step();
+    }
+    clear_transition();
+    zoom_mode = ZOOM_NORMAL;
+}
+BENCHMARK(BM_LabelZoomFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DarkeningFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        lock_shell_surface(SHELL_BACK);
+        darken_by_one_bit(shell_pixels, 640, 400, shell_surface_frame.decode_width);
+        unlock_shell_surface(SHELL_BACK);
+    }
+}
+BENCHMARK(BM_DarkeningFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuBackgroundHeld(benchmark::State& state) {
+    pcx_to_bkgnd("pix\\qkmow.pcx", 0);
+    for (auto _ : state) pcx_to_bkgnd("pix\\qkmow.pcx", 0);
+}
+BENCHMARK(BM_MenuBackgroundHeld)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuBackgroundRead(benchmark::State& state) {
+    for (auto _ : state) {
+        clear_bkgnd_name();
+        pcx_to_bkgnd("pix\\qkmow.pcx", 0);
+    }
+}
+BENCHMARK(BM_MenuBackgroundRead)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::error_code ec;
+    const std::string folder = fs::temp_directory_path().string() + "/qm_menu_bench_" + std::to_string(getpid());
+    fs::copy(QM_BENCH_GAME_DIR, folder, fs::copy_options::recursive, ec);
+    if (ec || chdir(folder.c_str()) != 0) return 1;
+    static int s_argc = argc;
+    static char** s_argv = argv;
+    testapp::window_hook = [](WNDCLASSA* wc, HostWindowParams* p) {
+        return get_window_params(nullptr, nullptr, nullptr, 0, wc, p);
+    };
+    testapp::main_fn = [](int, char**) -> int {
+        shell_startup();
+        open_menu(menu_main, &menu_nodes);
+        benchmark::Initialize(&s_argc, s_argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::error_code e;
+        const fs::path here = fs::current_path(e);
+        fs::current_path("/", e);
+        fs::remove_all(here, e);
+        fatal_error("", 0);
+    };
+    char cmdline[] = "";
+    return WinMain(nullptr, nullptr, cmdline, SW_SHOW);
+}

@@ -1,0 +1,115 @@
+// The screen flow of the front end through the real game entry: the main
+// menu at start-up, the stick and the mouse, F1's help box, the QUIT screen
+// there and back, and the quit with the preferences saved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/frame.h"
+#include "foundation/options.h"
+#include "foundation/pc_input.h"
+#include "foundation/sound.h"
+#include "foundation/stream.h"
+#include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu_frame.h"
+#include "frontend/menu.h"
+#include "frontend/pictures.h"
+#include "frontend/popups.h"
+#include "frontend/preferences.h"
+#include "frontend/transitions.h"
+#include "tests/support/screen_flow.h"
+
+namespace {
+
+using namespace screenflow;
+
+constexpr int KEY_ENTER = 40, KEY_F1 = 58, KEY_DOWN = 81, KEY_UP = 82;
+
+// The n-th node (0 the first) of the current screen of that type, or null.
+MenuNode* NodeOfType(uint16_t type, int n = 0) {
+    for (MenuNode* m = menu_nodes.head; m; m = m->next)
+        if (m->decl->type == type || (type == 303 && m->decl->type == 9))
+            if (n-- == 0) return m;
+    return nullptr;
+}
+bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
+// The screen's first node comes from the list's first array.
+bool OnScreen(MenuList list) {
+    if (!menu_nodes.head || !list[0]) return false;
+    const MenuItemDecl* end = list[0];
+    while (end->type) ++end;
+    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
+}
+bool Calm() { return !transition.zoom_on && !transition.fade_on; }
+
+TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm() && hot_node; }),
+        Check("the hot node is PLAY BALL", [] { return HotIs("PLAY BALL"); }),
+        Check("music track 2 plays",
+              [] { return music_request && std::strcmp(music_request, music_tracks[2]) == 0; }),
+        Shot("01_main_menu"),
+        Key("down", KEY_DOWN),
+        WaitFor("EXHIBITION is hot", [] { return HotIs("EXHIBITION"); }, 10),
+        Check("a resting button is not highlighted on arrival", [] { return hot_node->state == NODE_RESTING; }),
+        WaitFor("it starts to blink after four frames", [] { return blink_count >= 4; }, 8),
+        Key("Enter on it", KEY_ENTER),
+        Check("it was activated", [] { return activated_type == 303 && menu_choice == 0 && !current_menu; }),
+        Key("down again", KEY_DOWN),
+        WaitFor("SEASON is hot", [] { return HotIs("SEASON"); }, 10),
+        Key("up", KEY_UP),
+        WaitFor("EXHIBITION is hot again", [] { return HotIs("EXHIBITION"); }, 10),
+        Check("the stick moved the cursor", [] { return cursor_mode == 2; }),
+        MouseTo("the mouse over the sixth button", 300, 305),
+        WaitFor("OPTIONS is hot", [] { return HotIs("OPTIONS"); }, 10),
+        Check("the pointer moved the cursor", [] { return cursor_mode == 1; }),
+        Shot("02_options_hot"),
+        Key("F1", KEY_F1),
+        WaitFor("the help box is up", [] { return popup_up == 1; }, 10),
+        Shot("03_help_box"),
+        Key("any key removes it", KEY_DOWN),
+        WaitFor("the box is gone", [] { return popup_up == 0; }, 10),
+        Check("the press did nothing else", [] { return HotIs("OPTIONS"); }),
+        Do("an action posts a message", [] { popup_message = "^NOTE\r\rA message from an action."; }),
+        WaitFor("it shows at the next frame", [] { return popup_up == 1; }, 1),
+        Shot("03b_message"),
+        Key("a key removes it", KEY_UP),
+        WaitFor("the message is gone", [] { return popup_up == 0 && !popup_message; }, 10),
+        Check("the hot node is unchanged", [] { return HotIs("OPTIONS"); }),
+        Key("down to QUIT", KEY_DOWN),
+        WaitFor("QUIT is hot", [] { return HotIs("QUIT"); }, 10),
+        Key("Enter on QUIT", KEY_ENTER),
+        WaitFor("the QUIT screen is up", [] { return OnScreen(menu_quit_screen) && Calm(); }, 30),
+        WaitFor("its first button is hot", [] { return hot_node && hot_node == NodeOfType(303, 0); }, 10),
+        Shot("04_quit_screen"),
+        Key("down to NO", KEY_DOWN),
+        WaitFor("NO is hot", [] { return HotIs("NO"); }, 10),
+        Key("Enter on NO", KEY_ENTER),
+        WaitFor("the main menu is back", [] { return OnScreen(menu_main) && Calm(); }, 30),
+        WaitFor("PLAY BALL is hot", [] { return HotIs("PLAY BALL"); }, 10),
+        Shot("05_main_menu_again"),
+        MouseTo("the mouse over QUIT", 300, 345),
+        WaitFor("QUIT is hot", [] { return HotIs("QUIT"); }, 10),
+        Key("Enter on QUIT", KEY_ENTER),
+        WaitFor("the QUIT screen again", [] { return OnScreen(menu_quit_screen) && Calm() && HotIs("YES"); }, 30),
+        Key("Enter on YES", KEY_ENTER),
+        UntilExit("the darkening runs to the end", [] {}),
+    };
+    EXPECT_EXIT(screenflow::Run("main_menu", std::move(script),
+                    [] {
+                        std::ifstream f("saves/prefs", std::ios::binary);
+                        const std::vector<char> bytes{std::istreambuf_iterator<char>(f), {}};
+                        const bool same = bytes.size() == PREFS_FILE_SIZE &&
+                                          std::memcmp(bytes.data() + 88, &game_options, sizeof game_options) == 0;
+                        std::fprintf(stderr, "prefs %zu same %d darkening %u %u quit %u\n", bytes.size(),
+                                     same ? 1 : 0, transition.fade_step, transition.fade_on, menu_quit);
+                    }),
+                testing::ExitedWithCode(0), "complete after [0-9]+ frames\nprefs 303 same 1 darkening 5 0 quit 1\n");
+}
+
+}  // namespace

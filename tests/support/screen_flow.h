@@ -1,0 +1,47 @@
+// The screen-flow harness: the real game entry run in a copy of the default
+// game folder while a script plays its input and reads the menu engine's
+// state frame by frame on a stepped clock (no real waits). A failed wait or
+// check ends the run naming the step and the last screenshot.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace screenflow {
+
+struct Step {
+    std::string what;
+    std::function<bool()> test;  // true: the step is done
+    int max_frames = 0;          // frames it may wait; 0 a check
+    std::function<void()> action;  // runs once, before the first test
+    bool to_exit = false;          // the step lasts until the game ends
+};
+
+// Steps of a script.
+Step Do(const std::string& what, std::function<void()> action);
+Step WaitFor(const std::string& what, std::function<bool()> test, int max_frames = 120);
+Step Check(const std::string& what, std::function<bool()> test);
+// A key by its USB usage (Enter 40, Esc 41, F1 58, right 79, left 80, down 81,
+// up 82): down now, up two frames later; the script goes on when it is up.
+Step Key(const std::string& what, int scancode);
+// The mouse to a client point of the game's window.
+Step MouseTo(const std::string& what, int x, int y);
+// The last step: `each_frame` runs at every frame until the game ends.
+Step UntilExit(const std::string& what, std::function<void()> each_frame);
+// The presented frame as "<folder>/<name>.png".
+Step Shot(const std::string& name);
+
+// Frames the script has seen, and frames since its current step began.
+uint32_t Frames();
+
+// Copies the default game folder into a scratch one, runs game_entry there
+// with the script and never returns. The process ends with the game's own
+// exit status; a failure ends it with status 3 and a line on stderr. `at_exit`
+// runs as the process ends (the current folder is the game's).
+[[noreturn]] void Run(const std::string& name, std::vector<Step> script, std::function<void()> at_exit = nullptr);
+
+// The folder the screenshots of a run go to (under the build folder).
+std::string ShotFolder(const std::string& name);
+
+}  // namespace screenflow
