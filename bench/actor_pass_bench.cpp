@@ -30,26 +30,11 @@
 #include "onfield/side_change.h"
 #include "onfield/throws.h"
 #include "onfield/umpires.h"
+#include "bench/support/sprite_tables.h"
 
 namespace {
 
-std::vector<std::vector<SpriteImage>> frames(SPRITE_SETS);
-
-// Every player set loaded, each frame its nominal size.
-void LoadSpriteTables() {
-    for (int i = 0; i < SPRITE_SETS; ++i) {
-        SpriteImage f{};
-        f.width = static_cast<uint16_t>(SPR_SETS[i].w);
-        f.height = static_cast<uint16_t>(SPR_SETS[i].h);
-        frames[size_t(i)].assign(size_t(SPR_SETS[i].frames), f);
-        SpriteSet& s = sprite_sets[i];
-        s.frames = frames[size_t(i)].data();
-        s.frame_count = static_cast<uint16_t>(SPR_SETS[i].frames);
-        s.loaded = spr_interface_set(i) ? 0 : s.frame_count;
-        s.nominal_width = static_cast<uint16_t>(SPR_SETS[i].w);
-        s.nominal_height = static_cast<uint16_t>(SPR_SETS[i].h);
-    }
-}
+using benchsprites::LoadSpriteTables;
 
 // A batted ball leaving home plate, its flight recorded with physics.
 void LaunchAndRecord() {

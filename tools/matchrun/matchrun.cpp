@@ -10,6 +10,8 @@
 //   --play              pitch and bat by the driver's own choices
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
 //   --quiet             no per-frame trace
+//   --commentary 0/1    the COMMENTARY option (on unless told)
+//   --no-speech         the match runs without the speech stream
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
@@ -32,6 +34,7 @@
 #include "foundation/options.h"
 #include "foundation/panels.h"
 #include "foundation/sprites.h"
+#include "foundation/stream.h"
 #include "foundation/startup.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
@@ -76,6 +79,8 @@ struct Settings {
     scriptpad::Script script;
     int humans = 1, camera = 0, hi_res = 1, view = 0;
     bool quiet = false;
+    int commentary = 1;
+    bool no_speech = false;
     const char* shots = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
@@ -133,6 +138,8 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--hi-res") s.hi_res = static_cast<int>(Number(next()));
         else if (a == "--view") s.view = static_cast<int>(Number(next()));
         else if (a == "--quiet") s.quiet = true;
+        else if (a == "--commentary") s.commentary = static_cast<int>(Number(next()));
+        else if (a == "--no-speech") s.no_speech = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
@@ -268,6 +275,8 @@ int AppMain(int argc, char** argv) {
             if (slot == 1) slot = 19;
     }
     rng_seed = settings.seed;
+    prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
+    AudioStream* kept_speech = nullptr;
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -278,6 +287,11 @@ int AppMain(int argc, char** argv) {
         const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
         const uint32_t frame = frames++;
+        if (settings.no_speech && speech_stream) {
+            stream_stop(speech_stream);
+            kept_speech = speech_stream;
+            speech_stream = nullptr;
+        }
         if (frame == 0)
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
@@ -314,6 +328,7 @@ int AppMain(int argc, char** argv) {
     start_3d_game(settings.mode, NEW_GAME);
 
     driver.Detach();
+    if (kept_speech) speech_stream = kept_speech;
     if (last_half <= 1) PrintLineScore();
     if (next_action) next_action();
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
