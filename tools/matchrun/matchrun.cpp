@@ -11,7 +11,8 @@
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
-//   --no-speech         the match runs without the speech stream
+//   --speech            keep the speech stream: its clips play in real time, so the
+//                       frames the flow waits on speech depend on the machine
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
@@ -60,7 +61,7 @@ struct Settings {
     scriptpad::Script script;
     bool quiet = false;
     int commentary = 1;
-    bool no_speech = false;
+    bool speech = false;
     const char* shots = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
@@ -118,7 +119,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--view") s.match.view = static_cast<int>(Number(next()));
         else if (a == "--quiet") s.quiet = true;
         else if (a == "--commentary") s.commentary = static_cast<int>(Number(next()));
-        else if (a == "--no-speech") s.no_speech = true;
+        else if (a == "--speech") s.speech = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
@@ -165,7 +166,7 @@ int AppMain(int argc, char** argv) {
         const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
         const uint32_t frame = frames++;
-        if (settings.no_speech && speech_stream) {
+        if (!settings.speech && speech_stream) {
             stream_stop(speech_stream);
             kept_speech = speech_stream;
             speech_stream = nullptr;
