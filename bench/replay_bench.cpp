@@ -15,7 +15,7 @@
 #include "onfield/actors.h"
 #include "onfield/events.h"
 #include "onfield/script_builtins.h"
-#include "bench/support/sprite_tables.h"
+#include "tests/support/field_scene.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ void CreateActors() {
     if (MEM_SetUp(mem) != ENG_OK) std::abort();
     reset_actors();
     reset_event_lists();
-    benchsprites::LoadSpriteTables();
+    static std::vector<std::vector<SpriteImage>> sprite_frames;
+    fieldrig::LoadNominalSpriteSets(&sprite_frames);
     game_options.ScreenMode = 1;
     for (int role = 1; role <= 9; ++role) add_actor(static_cast<uint16_t>(role), 82, nullptr);
     for (int u = 0; u < 4; ++u) add_actor(static_cast<uint16_t>(ROLE_UMPIRE_HOME + u), 82, nullptr);

@@ -9,6 +9,7 @@
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
+//   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
 //   --speech            keep the speech stream: its clips play in real time, so the
@@ -62,6 +63,7 @@ struct Settings {
     bool quiet = false;
     int commentary = 1;
     bool speech = false;
+    bool second_pad = false;
     const char* shots = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
@@ -120,6 +122,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--quiet") s.quiet = true;
         else if (a == "--commentary") s.commentary = static_cast<int>(Number(next()));
         else if (a == "--speech") s.speech = true;
+        else if (a == "--second-pad") s.second_pad = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
@@ -152,7 +155,7 @@ void AppExitHook() { app_exit_hook(); }
 int AppMain(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
     matchrun::UseSteppedClock(settings.frame_ms);
-    matchrun::StartGame();
+    matchrun::StartGame(settings.second_pad);
     matchrun::PrepareMatch(settings.match);
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
@@ -213,9 +216,9 @@ int AppMain(int argc, char** argv) {
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
                 last_front_end_action ? last_front_end_action : "none", matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
-    std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u\n",
+    std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
-                game_options.ScreenMode, display_size.width, display_size.height);
+                game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
     std::fflush(stdout);
     fatal_error("matchrun: done", 0);
 }
