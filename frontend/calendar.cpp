@@ -1,9 +1,11 @@
 #include "frontend/calendar.h"
 
 #include "foundation/options.h"
+#include "frontend/main_menu.h"
 #include "league/schedule.h"
+#include "league/season.h"
 
-int sync_calendar_month_calls;
+uint8_t calendar_month;
 
 uint8_t season_last_slot() { return static_cast<uint8_t>(season_length_of(game_options.season_length) + 19); }
 
@@ -12,8 +14,11 @@ void calendar_cell_xy(int16_t cell, uint16_t* x, uint16_t* y) {
     *y = static_cast<uint16_t>(cell / 7 * 48 + 87);
 }
 
-void sync_calendar_month() { ++sync_calendar_month_calls; }
+void sync_calendar_month() {
+    uint16_t day, month;
+    season_day_to_date(season_record.current_day, &day, &month);
+    calendar_month = static_cast<uint8_t>(month > 6 ? 6 : month);
+}
 
-uint8_t calendar_month;
 int8_t month_choice_state;
 int8_t season_choice_state;

@@ -50,6 +50,12 @@ void clear_slot_summaries() {
     }
 }
 
+int slot_summary_valid(const SaveSlotSummary& s) {
+    if (s.team1 == SLOT_EMPTY) return 1;
+    const auto team_ok = [](uint8_t t) { return t < 30 || t == 127 || t == SLOT_EMPTY; };
+    return team_ok(s.team1) && team_ok(s.team2) && s.month <= 6 && s.day >= 1 && s.day <= 31;
+}
+
 void set_slot_summary(int slot, uint8_t team1, uint8_t team2, uint8_t month, uint8_t day, uint8_t wins,
                       uint8_t losses, uint8_t score1, uint8_t score2, uint8_t inning_half) {
     if (slot < 0 || slot >= SAVE_SLOTS) return;

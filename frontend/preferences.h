@@ -23,6 +23,9 @@ int save_prefs();
 // The defaults of both blocks and of the record book.
 void set_default_options();
 void clear_slot_summaries();
+// 1 when the summary names teams (0-29, 127, or 0xFF for an empty slot), a month of
+// the season (0-6) and a day of the month (1-31); an empty summary is valid as it stands.
+int slot_summary_valid(const SaveSlotSummary& summary);
 void set_slot_summary(int slot, uint8_t team1, uint8_t team2, uint8_t month, uint8_t day, uint8_t wins,
                       uint8_t losses, uint8_t score1, uint8_t score2, uint8_t inning_half);
 // The preferences, the derby's set-up, the cursor and the controllers.

@@ -15,6 +15,7 @@
 #include "frontend/derby.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu.h"
 #include "frontend/next_game.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
@@ -392,9 +393,10 @@ void common_tail(uint8_t mode) {
 }
 
 // The name of the stored game a resumed match reads.
-void resumed_game_name(uint8_t mode, char* name, size_t size) {
-    if (tape_state == TAPE_PLAYING) std::snprintf(name, size, "WAD:demos\\%s.gme", demo_name ? demo_name : "");
-    else std::snprintf(name, size, "%s", mode == GM_EXHIBITION ? "PC:SAVES\\EXHIBIT." : "PC:SAVES\\SEASON.");
+void resumed_game_name(uint8_t mode, char* name) {
+    if (tape_state == TAPE_PLAYING) demo_game_name(name, demo_name);
+    else if (mode == GM_EXHIBITION) exhibit_save_name(name, menu_choice);
+    else season_save_name(name, menu_choice);
 }
 
 bool speech_is_playing() { return stream_is_active(speech_stream) != 0; }
@@ -473,7 +475,7 @@ void play_innings(uint8_t mode, uint8_t load) {
                 set_half_start_actions();
             } else {
                 char name[64];
-                resumed_game_name(mode, name, sizeof name);
+                resumed_game_name(mode, name);
                 restore_saved_game(mode, name);
                 load = NEW_GAME;
                 if (tape_state == TAPE_PLAYING) open_tape(demo_name, 1);

@@ -31,8 +31,9 @@ TEST_F(LeagueTest, ANewSeasonIsTheUsersFromItsFirstGame) {
     roster_side = 1;
     record_book.leaders[3] = 44;
     record_book.most_runs = 7;
-    const int calendar = sync_calendar_month_calls, lists = fill_category_lists_calls,
-              ballot = reset_ballot_marks_calls;
+    season_record.current_day = 100;  // in July
+    calendar_month = 0;
+    const int lists = fill_category_lists_calls, ballot = reset_ballot_marks_calls;
 
     setup_new_season();
 
@@ -51,7 +52,7 @@ TEST_F(LeagueTest, ANewSeasonIsTheUsersFromItsFirstGame) {
     for (int i = 39887; i <= 39890; ++i) EXPECT_EQ(bytes[i], 5) << i;
     for (int i = 39891; i <= 39934; ++i) EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(bytes[39935], 5);
-    EXPECT_EQ(sync_calendar_month_calls, calendar + 1);
+    EXPECT_EQ(calendar_month, 3) << "the calendar shows the current day's month";
     EXPECT_EQ(fill_category_lists_calls, lists + 1);
     EXPECT_EQ(reset_ballot_marks_calls, ballot + 1);
     EXPECT_EQ(record_book.leaders[3], NO_PLAYER);

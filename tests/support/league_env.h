@@ -22,7 +22,7 @@ class LeagueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ioenv::Start();
-        ioenv::MountHost("PC:", GameDir().c_str(), 2);
+        ioenv::MountHost(game_device_, GameDir().c_str(), 2);
         buffer_.assign(4096, 0);
         decomp_buffer = buffer_.data();
         decomp_buffer_size = buffer_.size();
@@ -46,6 +46,7 @@ protected:
         ioenv::Stop();
     }
     std::vector<uint8_t> buffer_;
+    const char* game_device_ = "PC:";  // the device the built game folder is mounted as
 };
 
 }  // namespace testenv

@@ -1,0 +1,24 @@
+// The all-star ballot: its state, saved with the season, and the check a saved
+// season's ballot must pass.
+#pragma once
+#include <cstdint>
+
+constexpr int BALLOT_CATEGORIES = 12;
+constexpr int BALLOT_CANDIDATES = 15;  // 0..13 from the league, 14 the write-in
+constexpr int BALLOT_PICKS = 24;       // 0..11 first choices, 12..23 second
+constexpr int BALLOT_PAGES = 3;
+
+// Byte for byte as a season save stores it.
+struct BallotState {
+    uint16_t ballot_candidates[BALLOT_CATEGORIES][BALLOT_CANDIDATES];  // 0xFFFF none
+    uint8_t ballot_picks[BALLOT_PICKS];  // an index into the category's candidates
+    uint8_t ballot_second;               // 1 while the second choices are edited
+    uint8_t ballot_page;                 // 0..2, four categories a page
+};
+static_assert(sizeof(BallotState) == 386);
+
+extern BallotState ballot_state;
+
+// 1 when every pick, the choice and the page are in range and every candidate is a
+// player of the table or none.
+int ballot_state_valid(const BallotState& ballot);
