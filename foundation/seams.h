@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// The instant replay notes an effect to repeat it (match).
-void replay_note_sfx(int32_t id);
 // The options screen marks its options changed (front end).
 void options_set_changed();
 

@@ -11,6 +11,7 @@
 #include "foundation/pc_input.h"
 #include "foundation/seams.h"
 #include "foundation/stream.h"
+#include "match/replay.h"
 
 AudDevice* sound_device = nullptr;
 const char* const sfx_names[SFX_COUNT + 1] = {

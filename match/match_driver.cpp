@@ -412,6 +412,7 @@ bool side_has_pitcher(int side) {
 void demand_a_pitcher() {
     for (uint32_t frames = 0; frames < PITCHER_CHECK_FRAMES || speech_is_playing(); ++frames) {
         frame_start();
+        poll_controllers();  // runs the task list, whose pump plays the speech waited on
         end_frame(true);
         wait_frame(2);
     }
@@ -480,7 +481,7 @@ void play_innings(uint8_t mode, uint8_t load) {
                 if (tape_state == TAPE_PLAYING) open_tape(demo_name, 1);
                 crowd_loop_start();
             }
-            for (int i = 0; i < 6; ++i) set_game_counter(i, 0);
+            reset_game_counters();
             if (tape_state != TAPE_PLAYING) {
                 manual_fielding = prefs_head.auto_fielding ? 0 : 1;
                 reset_play_record();

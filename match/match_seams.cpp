@@ -42,24 +42,13 @@ void batting_cursor_update(Actor* actor) {
     hide_actor(actor);
 }
 
-uint8_t pending_pause_player;
-uint8_t pending_pause_stage;
 uint32_t substitution_menu_visits;
 
 void pause_menu(uint8_t) {}
 void substitution_menu(uint8_t) { ++substitution_menu_visits; }
 void show_derby_standings() {}
 
-void alloc_user_demo() {}
-void free_user_demo() {}
-void reset_user_demo() {}
 
-void announce_batter() {}
-void comment_between_innings() {}
-void comment_postgame() {}
-void comment_base_running() {}
-void crowd_ambience_step() {}
-uint32_t batting_side_favoured() { return 0; }
 
 uint32_t net_recv_frame(uint32_t*, uint32_t*) { return 1; }
 void net_send_frame(uint32_t, uint32_t) {}

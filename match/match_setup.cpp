@@ -24,6 +24,7 @@
 #include "league/players.h"
 #include "league/season.h"
 #include "match/match_queries.h"
+#include "match/pause_menu.h"
 #include "match/overlays.h"
 #include "match/match_state.h"
 #include "match/replay.h"
@@ -416,6 +417,7 @@ uint32_t cpu_bullpen_check() {
         note_pitcher_change();
         assign_fielders_to_actors();
         load_team_sprite_sets();
+        refresh_fielder_stances();
         return 1;
     }
     load_batter_sprites(true);

@@ -243,6 +243,8 @@ uint16_t choose_reliever(int32_t kind, int32_t hand, uint16_t excluded) {
 }
 
 void comment_add_clip(int32_t phrase) {
+    if (phrase < 0) phrase = audio_code_to_phrase(phrase);
+    phrase = alternate_phrase(phrase);
     if (phrase < 0 || phrase > LAST_CLIP) return;
     CommentaryClipRing* ring = script_clip_ring ? script_clip_ring : &commentary_clip_ring;
     if (ring->count < 0 || ring->count >= COMMENTARY_RING_CLIPS) {

@@ -7,6 +7,7 @@
 #include "frontend/derby.h"
 #include "league/match_stats.h"
 #include "league/players.h"
+#include "match/commentary.h"
 #include "match/match_queries.h"
 #include "match/match_setup.h"
 #include "match/match_state.h"
@@ -179,6 +180,7 @@ void change_pitcher(uint16_t new_pitcher) {
 
 void record_pitching_change(uint16_t a, uint16_t b, uint8_t flag, TeamGameRecord* fielding, uint16_t new_pitcher,
                             uint16_t old_pitcher, int side) {
+    ++pitching_change_count;
     PitchingChangeBlock& c = fielding->change;
     if (has_pitcher_profile(new_pitcher) && flag && strikes < balls && game_mode != GM_SIMULATED && batter_actor)
         batter_actor->motion->unearned = 1;

@@ -22,6 +22,7 @@
 #include "onfield/flight.h"
 #include "onfield/play_flow.h"
 #include "onfield/scripts.h"
+#include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -280,6 +281,10 @@ TEST_F(FlowSteps, TheOpeningFlightRunsOnlyWithTheSmoothCamera) {
 }
 
 TEST_F(FlowSteps, AWalkOffHomeRunEndsTheGameAfterTheTrotAndTheCrowd) {
+    // The favoured side's home run shows the video board: its camera flight waits
+    // on frames, so the clock runs on by a millisecond a read.
+    static uint32_t running_clock = 2000000;
+    sysapi::SetTimeSource([] { return ++running_clock; });
     inning = 9;
     half_inning = 1;
     batting_side = 1;

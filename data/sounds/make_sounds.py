@@ -86,7 +86,7 @@ def to_game_rate(sox, wav, tmp):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--effects", required=True)
-    ap.add_argument("--clips", required=True)
+    ap.add_argument("--clips", required=True, action="append")
     ap.add_argument("--teams", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--fadwrite", required=True)
@@ -112,7 +112,8 @@ def main():
     jobs = []  # (output path, kind, argument, seed, writer)
     for name, kind, arg in read_table(a.effects):
         jobs.append((os.path.join("sfx", name), kind, arg, 1, "wav"))
-    for clip, kind, arg in expand_clips(read_table(a.clips), read_teams(a.teams)):
+    clip_rows = [row for path in a.clips for row in read_table(path)]
+    for clip, kind, arg in expand_clips(clip_rows, read_teams(a.teams)):
         seed = 1
         if kind == "crowd":
             recipe, seed = arg.split()

@@ -11,6 +11,9 @@
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
+//   --commentary 0/1    the COMMENTARY option (on unless told)
+//   --speech            keep the speech stream: its clips play in real time, so the
+//                       frames the flow waits on speech depend on the machine
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
@@ -29,6 +32,7 @@
 #include "foundation/fatal.h"
 #include "foundation/modes.h"
 #include "foundation/options.h"
+#include "foundation/stream.h"
 #include "foundation/startup.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
@@ -57,6 +61,8 @@ struct Settings {
     uint32_t frame_ms = 33;
     scriptpad::Script script;
     bool quiet = false;
+    int commentary = 1;
+    bool speech = false;
     bool second_pad = false;
     const char* shots = nullptr;
     std::vector<uint32_t> shot_at;
@@ -114,6 +120,8 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--hi-res") s.match.hi_res = static_cast<int>(Number(next()));
         else if (a == "--view") s.match.view = static_cast<int>(Number(next()));
         else if (a == "--quiet") s.quiet = true;
+        else if (a == "--commentary") s.commentary = static_cast<int>(Number(next()));
+        else if (a == "--speech") s.speech = true;
         else if (a == "--second-pad") s.second_pad = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
@@ -149,6 +157,8 @@ int AppMain(int argc, char** argv) {
     matchrun::UseSteppedClock(settings.frame_ms);
     matchrun::StartGame(settings.second_pad);
     matchrun::PrepareMatch(settings.match);
+    prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
+    AudioStream* kept_speech = nullptr;
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -159,6 +169,11 @@ int AppMain(int argc, char** argv) {
         const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
         const uint32_t frame = frames++;
+        if (!settings.speech && speech_stream) {
+            stream_stop(speech_stream);
+            kept_speech = speech_stream;
+            speech_stream = nullptr;
+        }
         if (frame == 0)
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
@@ -195,6 +210,7 @@ int AppMain(int argc, char** argv) {
     start_3d_game(settings.match.mode, NEW_GAME);
 
     driver.Detach();
+    if (kept_speech) speech_stream = kept_speech;
     if (last_half <= 1) matchrun::PrintLineScore();
     if (next_action) next_action();
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,

@@ -326,3 +326,33 @@ bool write_roster_files(const GenLeague& league, const std::string& folder, std:
     }
     return true;
 }
+
+std::vector<uint16_t> name_clip_ids() {
+    constexpr int wanted = 125;
+    std::vector<uint16_t> ids;
+    for (int offset = 0; offset < 9 && static_cast<int>(ids.size()) < wanted; ++offset)
+        for (int club = 0; club < PLAYER_COUNT / CLUB_PLAYERS && static_cast<int>(ids.size()) < wanted; ++club)
+            ids.push_back(static_cast<uint16_t>(club * CLUB_PLAYERS + offset));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::string name_clip_rows(const GenLeague& league) {
+    std::string out = "# The announcer's player names, made by rostergen\n";
+    for (uint16_t id : name_clip_ids()) {
+        const std::string& name = league.players[id].name;
+        const size_t space = name.rfind(' ');
+        const std::string last = space == std::string::npos ? name : name.substr(space + 1);
+        out += std::to_string(1551 + id) + " say " + name + "\n";
+        out += std::to_string(683 + id) + " say " + last + "\n";
+    }
+    return out;
+}
+
+std::string name_list_source() {
+    std::string out = "// Made by rostergen: the players with name clips.\n#include \"match/commentary.h\"\n\n"
+                      "const int16_t name_clip_players[NAME_CLIP_PLAYERS + 1] = {";
+    for (uint16_t id : name_clip_ids()) out += std::to_string(id) + ", ";
+    out += "-1};\n";
+    return out;
+}

@@ -42,3 +42,11 @@ std::vector<uint8_t> encode_names(const GenLeague& league);
 
 // Writes the three files into a folder; false with a message when a write fails.
 bool write_roster_files(const GenLeague& league, const std::string& folder, std::string& error);
+
+// The players the announcer can name: the regulars by line-up offset across every
+// club (offset 0 of each club, then offset 1, ...), the first 125, ascending.
+std::vector<uint16_t> name_clip_ids();
+// The clip table rows for their names ("<1551 + id> say <name>", "<683 + id> say <last
+// name>") and the game's name list as a C++ table.
+std::string name_clip_rows(const GenLeague& league);
+std::string name_list_source();
