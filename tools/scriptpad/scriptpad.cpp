@@ -22,11 +22,28 @@ Driver* active = nullptr;
 constexpr GameEvent EV_CHOOSE_PITCH = 76;
 constexpr uint16_t PITCHER_CHOSEN = 91, PITCHER_AIMED = 97;
 
+// The poll's bits reach the pad after its sources, which rewrite the bits
+// their map holds (directions, pitch, swing): for that one update the pad's
+// own post-update hook is wrapped, so the bits count as the device's.
+PadHook wrapped_hook = nullptr;
+uint32_t poll_bits = 0;
+
+void PostUpdate(Pad* pad) {
+    pad->post_update = wrapped_hook;
+    pad->current |= poll_bits;
+    if (wrapped_hook) wrapped_hook(pad);
+    pad->current |= poll_bits;  // a hook clears the keys it reads (pause)
+}
+
 // Player one's pad is the one of the port he owns at the poll.
 void PreUpdate(Pad* pad) {
     if (!active) return;
     for (const ControllerPort& p : controller_ports)
-        if (p.pad == pad && p.owner == 1) pad->current |= active->NextBits();
+        if (p.pad == pad && p.owner == 1) {
+            poll_bits = active->NextBits();
+            wrapped_hook = pad->post_update;
+            pad->post_update = PostUpdate;
+        }
 }
 
 bool EventListed(GameEvent ev) {
@@ -136,6 +153,9 @@ uint32_t Driver::PlayBits() {
                 pitch_step_ = 0;
             }
         }
+        // A fielder holding the ball throws where the game chooses (the throw
+        // button without a direction): on to the relay or the next base.
+        if (pitch_step_ == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
     } else {
         pitch_step_ = 0;
     }
