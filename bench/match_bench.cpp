@@ -4,12 +4,11 @@
 // play, chosen in a running exhibition. The game starts once inside WinMain in
 // the default game folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include "bench/support/game_main.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
 #include "onfield/field_view.h"
-#include "tests/support/app_hooks.h"
 #include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
 
@@ -75,18 +74,4 @@ BENCHMARK(BM_FrameFieldingPlayFar)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // The benchmarks run inside the game, started once.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (chdir(QM_BENCH_GAME_DIR) != 0) return 1;
-    testapp::window_hook = matchrun::WindowParams;
-    testapp::main_fn = [](int, char**) {
-        matchrun::UseSteppedClock(33);
-        matchrun::StartGame();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    };
-    char line[] = "";
-    return WinMain(nullptr, nullptr, line, SW_SHOW);
-}
+int main(int argc, char** argv) { return benchgame::RunInGame(argc, argv); }
