@@ -3,11 +3,10 @@
 // stadium. The game starts once inside WinMain in the default game folder;
 // each run sets up a match, times its frames after the opening, then leaves.
 #include <benchmark/benchmark.h>
-
-#include "bench/support/game_main.h"
 #include "foundation/frame.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
+#include "tests/support/game_run.h"
 #include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
 
@@ -52,4 +51,10 @@ BENCHMARK(BM_GameFrameRedrawingTheStadium)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // The benchmarks run inside the game, started once.
-int main(int argc, char** argv) { return benchgame::RunInGame(argc, argv); }
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int result = gamerun::WithGame(QM_BENCH_GAME_DIR, [] { benchmark::RunSpecifiedBenchmarks(); });
+    benchmark::Shutdown();
+    return result;
+}

@@ -5,10 +5,10 @@
 // the default game folder.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/game_main.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
 #include "onfield/field_view.h"
+#include "tests/support/game_run.h"
 #include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
 
@@ -74,4 +74,10 @@ BENCHMARK(BM_FrameFieldingPlayFar)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // The benchmarks run inside the game, started once.
-int main(int argc, char** argv) { return benchgame::RunInGame(argc, argv); }
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int result = gamerun::WithGame(QM_BENCH_GAME_DIR, [] { benchmark::RunSpecifiedBenchmarks(); });
+    benchmark::Shutdown();
+    return result;
+}
