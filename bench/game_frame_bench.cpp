@@ -1,11 +1,14 @@
 // game_frame in a running exhibition, headless on the stepped clock (no frame
 // wait): a frame that restores the saved background, and one that redraws the
-// stadium. The game starts once inside WinMain in the default game folder;
-// each run sets up a match, times its frames after the opening, then leaves.
+// stadium; a match played by the scripted pad pitching and batting for side 0
+// (frames a second of play) and the far camera of a fielding play. The game
+// starts once inside WinMain in the default game folder; each run sets up a
+// match, times its frames after the opening, then leaves.
 #include <benchmark/benchmark.h>
 #include "foundation/frame.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
+#include "onfield/field_view.h"
 #include "tests/support/game_run.h"
 #include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
@@ -47,6 +50,62 @@ void BM_GameFrameRedrawingTheStadium(benchmark::State& state) { TimeFrames(state
 
 BENCHMARK(BM_GameFrameRestoringTheBackground)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrameRedrawingTheStadium)->Unit(benchmark::kMicrosecond);
+
+constexpr uint32_t PLAYED_FRAMES = 3000;  // the top of the first and the start of its bottom half
+
+// One match a run: the pad plays PLAYED_FRAMES frames, then leaves.
+void BM_HeadlessMatchInPlay(benchmark::State& state) {
+    uint64_t frames_played = 0;
+    for (auto _ : state) {
+        matchrun::MatchSettings settings;
+        settings.seed = 1;
+        matchrun::PrepareMatch(settings);
+        scriptpad::Script script;
+        script.play = true;
+        scriptpad::Driver driver(script);
+        uint32_t frames = 0;
+        driver.on_poll = [&](uint32_t poll) -> uint32_t {
+            if (matchrun::ClockAtPoll()) ++frames;
+            return frames >= PLAYED_FRAMES && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
+        };
+        driver.Attach();
+        start_3d_game(GM_EXHIBITION, NEW_GAME);
+        driver.Detach();
+        frames_played += frames;
+    }
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames_played), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessMatchInPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The far camera (mode 2) of a play around points spread over the field, in an
+// exhibition of two humans (the camera of a play is not framed for a lone
+// human batting) after its opening frames.
+void BM_FrameFieldingPlayFar(benchmark::State& state) {
+    matchrun::MatchSettings settings;
+    settings.humans = 2;
+    matchrun::PrepareMatch(settings);
+    scriptpad::Driver driver(scriptpad::Script{});
+    uint32_t frames = 0;
+    bool done = false;
+    driver.on_poll = [&](uint32_t poll) -> uint32_t {
+        if (done) return poll % 2 ? scriptpad::BIT_LEAVE : 0u;
+        if (!matchrun::ClockAtPoll() || ++frames < OPENING_FRAMES) return 0;
+        int i = 0;
+        for (auto _ : state) {
+            const int16_t x = static_cast<int16_t>(300 + (i * 379) % 3300);
+            const int16_t z = static_cast<int16_t>(300 + (i * 613) % 3300);
+            frame_fielding_play(x, z, 2, static_cast<uint32_t>(i & 1), 0, 30, 0);
+            ++i;
+        }
+        done = true;
+        return scriptpad::BIT_LEAVE;
+    };
+    driver.Attach();
+    start_3d_game(GM_EXHIBITION, NEW_GAME);
+    driver.Detach();
+}
+BENCHMARK(BM_FrameFieldingPlayFar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -209,6 +209,13 @@ void simulate_until_human_game(const char* picture) {
 void simulate_season(int interactive) {
     static const char* const picture = "pix\\simulatn.pcx";
     season_unsaved = 1;
+    // Each simulated game polls the controllers too, so a press shows as newly
+    // pressed mostly at a game's poll: the loop takes a button held now and not
+    // at its previous look as newly pressed as well.
+    auto held = [] {
+        return (player_one_pad ? player_one_pad->current : 0u) | (player_two_pad ? player_two_pad->current : 0u);
+    };
+    uint32_t held_before = held();
     int c;
     do {
         simulate_day(1, picture, 0);
@@ -218,7 +225,10 @@ void simulate_season(int interactive) {
             simulate_until_human_game(picture);
         if (!season_record.playoff_bracket.human_out) {
             poll_controllers();
-            const bool pressed = (player_one_pad && player_one_pad->pressed) || (player_two_pad && player_two_pad->pressed);
+            const uint32_t now = held();
+            const bool pressed = (now & ~held_before) || (player_one_pad && player_one_pad->pressed) ||
+                                 (player_two_pad && player_two_pad->pressed);
+            held_before = now;
             if (pressed) {
                 c = 0;
                 play_sfx(SFX_STOPPED, 0, 0);

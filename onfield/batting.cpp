@@ -718,8 +718,11 @@ void hit_ball_into_play(Actor* batter) {
     ball_actor->motion->action = BALL_BATTED;
     FlightPoint landing, rest, end;
     uint32_t ticks = 0;
+    // The batted flight is recorded into the ball path, which the play then plays back.
+    recording_path = 1;
     flight_flags = predict_ball_flight(ball_actor, &landing, &rest, &end, &ticks, 1) &
                    (FLIGHT_FOUL | FLIGHT_OVER_ON_FLY | FLIGHT_OVER_AFTER_BOUNCE);
+    recording_path = 0;
     predict_rest_point(ball_actor);
     ball_has_bounced = 0;
     if (!ball_off_field()) play_record.in_play = 1;

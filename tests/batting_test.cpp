@@ -16,6 +16,7 @@
 #include "onfield/helpers.h"
 #include "onfield/launch.h"
 #include "onfield/movement.h"
+#include "onfield/physics.h"
 #include "onfield/pitch.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
@@ -221,6 +222,33 @@ TEST_F(Batting, ContactLaunchesTheBallFromThePlateCrossing) {
     EXPECT_EQ(b.vel_frac_y, 128);
     EXPECT_EQ(play_phase, 3);
     EXPECT_EQ(ball_phase, 11);
+}
+
+// Contact records the batted flight into the ball path: the play then plays
+// back that flight, not the path of the pitch before it.
+TEST_F(Batting, ContactRecordsTheBattedFlight) {
+    // The pitch's path, on past the plate.
+    ball_path_count = 49;
+    for (int i = 0; i < 49; ++i) ball_path[i] = {static_cast<int16_t>(-18 * i), 30, static_cast<int16_t>(-18 * i)};
+    flight_tick = 48;
+    plate_crossing_point = {0, 30, 0};
+    contact_result = ContactResult{1, 20, 9, 20, 0, 0, 0};
+    hit_ball_into_play(batter_actor);
+    EXPECT_EQ(recording_path, 0u);
+    EXPECT_EQ(flight_tick, 0);
+    ASSERT_GT(ball_path_count, 10u);
+    const PathPoint& first = ball_path[0];
+    const PathPoint& last = ball_path[ball_path_count - 1];
+    EXPECT_GT(first.x, 0);
+    EXPECT_GT(first.z, 0);
+    EXPECT_GT(last.x + last.z, first.x + first.z) << "out into the field";
+    // Played back, the ball comes down in the field and the play sees it land.
+    bool landed = false;
+    physics_step = {1, 0, 1, 0};
+    for (uint32_t t = 0; t < ball_path_count && !landed; ++t) landed = actor_physics_step(ball_actor) == CONTACT_LANDED;
+    EXPECT_TRUE(landed);
+    EXPECT_GT(ball_actor->motion->x, 0);
+    EXPECT_GT(ball_actor->motion->z, 0);
 }
 
 // The fungo hit redraws a point inside the park at most 64 times; then the ball

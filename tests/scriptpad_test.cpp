@@ -1,6 +1,8 @@
 // The scripted pad: its scripts, and the same presses from the same script.
 #include <gtest/gtest.h>
 
+#include "engine/platform/pads.h"
+#include "foundation/pc_input.h"
 #include "tools/scriptpad/scriptpad.h"
 
 using scriptpad::Script;
@@ -49,4 +51,55 @@ TEST(ScriptPad, TheSameScriptGivesTheSamePresses) {
     EXPECT_EQ(a[7], scriptpad::BIT_PAUSE);
     EXPECT_EQ(a[9], scriptpad::BIT_LEAVE);
     EXPECT_EQ(a[0] | a[1] | a[3] | a[4] | a[6] | a[8] | a[10] | a[11], 0u);
+}
+
+namespace {
+
+// A keyboard-like source: its map holds the directions and the pitch and swing
+// buttons, none of them down, so each poll it writes them back to 0.
+constexpr uint32_t MAPPED = scriptpad::BIT_UP | scriptpad::BIT_DOWN | scriptpad::BIT_LEFT | scriptpad::BIT_RIGHT |
+                            scriptpad::BIT_PITCH | scriptpad::BIT_SWING;
+EngineResult NothingDown(PadSource* s) {
+    s->pad->current &= ~MAPPED;
+    return ENG_OK;
+}
+// The game's own hook clears the pause bit when its key is up.
+void KeysUp(Pad* pad) { pad->current &= ~scriptpad::BIT_PAUSE; }
+
+}  // namespace
+
+// The scripted presses reach the pad whatever its source and hook write.
+TEST(ScriptPad, PressesSurviveTheSourcesAndHooksOfThePad) {
+    Pad pad{};
+    pad.magic = GPAD_MAGIC;
+    ListNode sources;
+    LST_InitList(&sources);
+    PadSource source{};
+    LST_InitNode(&source.node);
+    source.poll = NothingDown;
+    source.pad = &pad;
+    LST_InsertBefore(&sources, &source.node);
+    pad.sources = &sources;
+    pad.post_update = KeysUp;
+    const ControllerPort saved = controller_ports[0];
+    controller_ports[0].pad = &pad;
+    controller_ports[0].owner = 1;
+
+    Script s;
+    ASSERT_TRUE(scriptpad::ParseScript("1:up,1:pitch,2:pause,2:swing", &s));
+    scriptpad::Driver d(s);
+    d.Attach();
+    std::vector<uint32_t> pressed;
+    for (int i = 0; i < 4; ++i) {
+        GPAD_Update(&pad);
+        pressed.push_back(pad.pressed);
+    }
+    d.Detach();
+    EXPECT_EQ(pad.post_update, KeysUp) << "the pad's own hook is back";
+    controller_ports[0] = saved;
+    EXPECT_EQ(pressed[0], 0u);
+    EXPECT_EQ(pressed[1], scriptpad::BIT_UP | scriptpad::BIT_PITCH);
+    EXPECT_EQ(pressed[2], scriptpad::BIT_PAUSE | scriptpad::BIT_SWING);
+    EXPECT_EQ(pressed[3], 0u);
+    EXPECT_EQ(pad.pre_update, nullptr);
 }

@@ -7,13 +7,16 @@
 #include <iterator>
 #include <string>
 
+#include "engine/platform/pads.h"
 #include "foundation/options.h"
+#include "foundation/pc_input.h"
 #include "league/record_book.h"
 #include "league/season.h"
 #include "league/season_days.h"
 #include "league/season_sim.h"
 #include "onfield/random.h"
 #include "tests/support/test_env.h"
+#include "tools/scriptpad/scriptpad.h"
 #include "tools/seasonsim/seasonsim.h"
 
 namespace {
@@ -113,6 +116,43 @@ TEST_F(SeasonDays, WholeSeasonsEndWithAChampionTheSameEveryRun) {
         EXPECT_EQ(total_played(), 0);
         seasonsim::play_season();
         EXPECT_NE(season_record.playoff_bracket.final_winner, NO_TEAM);
+    }
+}
+
+// A press of player one's button stops the loop at its next look, though the
+// simulated games' own polls see it newly pressed first; a button held since
+// before the loop does not stop it. The season goes on at the next call.
+TEST_F(SeasonDays, ANewlyPressedButtonStopsTheLoop) {
+    struct Case {
+        bool held_from_the_start;
+        bool stops;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        new_season(1, 0);
+        Pad pad{};
+        pad.magic = GPAD_MAGIC;
+        if (c.held_from_the_start) pad.current = scriptpad::BIT_PITCH;
+        const ControllerPort saved = controller_ports[0];
+        controller_ports[0] = ControllerPort{nullptr, &pad, 0, 1};
+        player_one_pad = &pad;
+        scriptpad::Script script;
+        // Held for 1,000 polls (a few days of games, each polling) from the 21st, or all along.
+        const uint32_t from = c.held_from_the_start ? 0 : 20, to = c.held_from_the_start ? 100000 : 1020;
+        for (uint32_t p = from; p < to; ++p) script.presses.push_back({p, scriptpad::BIT_PITCH});
+        scriptpad::Driver driver(script);
+        driver.Attach();
+        simulate_season(0);
+        const uint32_t polls = driver.polls();
+        driver.Detach();
+        controller_ports[0] = saved;
+        player_one_pad = nullptr;
+        if (c.stops) {
+            EXPECT_EQ(season_record.playoff_bracket.final_winner, NO_TEAM);
+            EXPECT_GT(polls, 20u);
+            EXPECT_LT(polls, 1020u) << "stopped at a look while the button was held";
+            seasonsim::play_season();
+        }
+        EXPECT_NE(season_record.playoff_bracket.final_winner, NO_TEAM) << c.held_from_the_start;
     }
 }
 

@@ -8,6 +8,7 @@
 //   --frame-ms N        milliseconds a frame takes (33)
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
+//                       (the tally of pitches and the pad's swings at the end)
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
@@ -46,6 +47,7 @@
 #include "frontend/popups.h"
 #include "foundation/display.h"
 #include "onfield/actors.h"
+#include "onfield/ball.h"
 #include "onfield/count.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
@@ -163,6 +165,10 @@ int AppMain(int argc, char** argv) {
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
     uint32_t half_polls = 0, halves_ended = 0, frames = 0;
+    // The pitches each side threw and how many were called balls.
+    uint32_t pitches[2] = {0, 0}, called_balls[2] = {0, 0};
+    bool pitch_was_in_flight = false;
+    uint16_t last_balls = 0;
     driver.on_poll = [&](uint32_t poll) {
         const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
@@ -194,6 +200,11 @@ int AppMain(int argc, char** argv) {
                 last_half = half_inning;
             }
         }
+        const int fielding = side0_batting() ? 1 : 0;
+        if (pitch_in_flight() && !pitch_was_in_flight) ++pitches[fielding];
+        pitch_was_in_flight = pitch_in_flight();
+        if (balls > last_balls) ++called_balls[fielding];
+        last_balls = balls;
         if (!settings.quiet) {
             uint16_t runs0 = 0, runs1 = 0;
             get_runs_both_teams(&runs0, &runs1);
@@ -219,6 +230,13 @@ int AppMain(int argc, char** argv) {
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
+    uint32_t swings = 0, last_bits = 0;
+    for (uint32_t bits : driver.log()) {
+        if ((bits & scriptpad::BIT_SWING) && !(last_bits & scriptpad::BIT_SWING)) ++swings;
+        last_bits = bits;
+    }
+    std::printf("pitches side 0 %u (%u balls), side 1 %u (%u balls); the pad pressed swing %u times\n", pitches[0],
+                called_balls[0], pitches[1], called_balls[1], swings);
     std::fflush(stdout);
     fatal_error("matchrun: done", 0);
 }

@@ -163,6 +163,9 @@ uint32_t Driver::PlayBits() {
                 pitch_step_ = 0;
             }
         }
+        // A fielder holding the ball throws where the game chooses (the throw
+        // button without a direction): on to the relay or the next base.
+        if (pitch_step_ == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
     } else {
         pitch_step_ = 0;
     }
