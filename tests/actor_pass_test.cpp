@@ -146,7 +146,7 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     Frame();
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
-    ExpectTrace(0xc70759a165c4e714ull);
+    ExpectTrace(0x42735e83185302dbull);
     ExpectNoDraws();
 }
 

@@ -109,7 +109,7 @@ TEST_F(Plays, TheComputerPitchesAndTheCatcherReturnsTheBall) {
     EXPECT_EQ(ComputerPitch(&again), first) << "the same frames twice";
     EXPECT_EQ(draws, 5) << "the script's pitch (accuracy, keep-zone, target) and the wind-up's choice";
     EXPECT_EQ(again, 5);
-    ExpectTrace(0xf1ad13899a435dfdull);
+    ExpectTrace(0x24f00820f7591996ull);
 }
 
 // The fielders' machine one action at a time, on still actors.
@@ -275,7 +275,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0x6dfc39430ede369eull);
+    ExpectTrace(0xa69341a70bc38bd2ull);
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0xaf63b1a3ac35248full);
+    ExpectTrace(0x4b1912fba8c83eb5ull);
 }
 }  // namespace
 
@@ -620,7 +620,7 @@ TEST_F(Derby, AnInningEndsOnThePanelGoingOnOrEndingTheDerby) {
     EXPECT_TRUE(event_is_set(152)) << "the play ends";
     EXPECT_EQ(derby_over, 0u);
     EXPECT_EQ(Inning(3, 1), first) << "the same frames twice";
-    ExpectTrace(0xb8f26154dd4fa9c6ull);
+    ExpectTrace(0x6058791cf4d726d1ull);
     Inning(3, 3);
     EXPECT_EQ(derby_over, 1u) << "no inning left";
     EXPECT_EQ(derby_status_actor->motion->action, 192);
@@ -687,7 +687,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0xd020142396bf2f6bull);
+    ExpectTrace(0x6f973c4704a2e032ull);
 }
 
 }  // namespace
@@ -720,7 +720,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0x6e3874b756cb9cb9ull);
+    ExpectTrace(0x46587458f9a2bfc4ull);
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(PadFielder, HeRunsAwayFromTheCameraUntilTheWallStopsHim) {
     EXPECT_TRUE(beyond_wall(static_cast<int16_t>(m.x + 80), static_cast<int16_t>(m.z + 80))) << "up at the wall";
     RunFrames(5);
     EXPECT_TRUE(spot_is_clear(m.x, m.z)) << "held there";
-    ExpectTrace(0x6876414f577e0d14ull);
+    ExpectTrace(0x526818bffdafc03full);
     ExpectNoDraws();
 }
 

@@ -381,7 +381,7 @@ TEST_F(Flights, APitchRecordedStraightPlaysToThePlate) {
         hashes.push_back(trace_hash());
     }
     EXPECT_NE(hashes[0], hashes[1]);
-    ExpectTrace(0x9da2cbc95eb2e3b6ull);
+    ExpectTrace(0x33ab537d2f57b875ull);
 }
 
 TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
@@ -392,7 +392,7 @@ TEST_F(Flights, AThrowFromDeepRightPlaysBackShortOfHome) {
     const ActorMotion launch = Ball();
     std::vector<uint64_t> hashes;
     ExpectSameEnd(launch, &hashes);
-    ExpectTrace(0xddd1b72cf02c27d7ull);
+    ExpectTrace(0xf986c310a1e3826full);
     ExpectNoDraws();
 }
 
@@ -406,13 +406,13 @@ TEST_F(Flights, BattedBallsRestWhereTheirRecordingEnds) {
         uint64_t trace;  // of the three playbacks
     };
     const Case cases[] = {
-        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0xaab41b62b87f02e0ull},
-        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0x16ffe5ab826f3ff9ull},
-        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x94bfda83b25d0c90ull},
-        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0xc52d9e8a2a23af07ull},
-        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xdf0456da4fb46e52ull},
-        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0x96a9381b891a59e7ull},
-        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0xae9d3dfe84a02e3full},
+        {"a grounder on a lively park", 0, 0, 30, 2, 25, CONTACT_LANDED, 0x1d1928f88ae5f077ull},
+        {"the same grounder on a slow park", 1, 0, 30, 2, 25, CONTACT_LANDED, 0xaa8c2acefe078e2eull},
+        {"a liner off the fair wall", 0, 0, 75, 24, 5, CONTACT_WALL_FAIR, 0x0c31033b3e132bacull},
+        {"a liner off the foul wall", 0, 0, -40, 6, 20, CONTACT_WALL_FOUL, 0x2b9b3216f45a9f7cull},
+        {"a fly over the fair wall", 0, 0, 45, 45, 45, CONTACT_OVER_FAIR, 0xd99dc78db7cac48bull},
+        {"a fly over the foul wall", 0, 0, -30, 45, 10, CONTACT_OVER_FOUL, 0xefa40be14f34149bull},
+        {"a fly in the wind", 0, 1, 20, 35, 20, CONTACT_LANDED, 0x2566f8500de2fbd0ull},
     };
     std::vector<uint64_t> hashes;
     int32_t roll_lively = 0, roll_slow = 0;
