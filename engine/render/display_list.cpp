@@ -6,6 +6,7 @@
 #include "engine/platform/memory.h"
 #include "engine/render/device.h"
 #include "engine/render/dx_errors.h"
+#include "engine/render/instruction_writer.h"
 #include "engine/render/render_walk.h"
 #include "engine/render/view.h"
 
@@ -15,29 +16,6 @@ constexpr MemFlags DX_LIST_FLAGS = 0x4200;
 constexpr DWORD DX_STATUS_ALL = 0x1FFF000;
 
 DxSystem* CurrentDx() { return current_system ? current_system->dx : nullptr; }
-
-struct StateWriter {
-    uint8_t* base;
-    uint32_t at;
-    template <typename T>
-    void Put(const T& value) {
-        std::memcpy(base + at, &value, sizeof value);
-        at += sizeof value;
-    }
-    void Op(BYTE opcode, BYTE size, WORD count) { Put(D3DINSTRUCTION{opcode, size, count}); }
-    void State(DWORD type, DWORD arg) {
-        D3DSTATE s{};
-        s.dwState = type;
-        s.dwArg[0] = arg;
-        Put(s);
-    }
-    void StateFloat(DWORD type, float value) {
-        D3DSTATE s{};
-        s.dwState = type;
-        s.dvArg[0] = value;
-        Put(s);
-    }
-};
 
 uint32_t FogColour() {
     const auto* c = static_cast<const float*>(IK3d_RenderModeGetAttribute(0, RMODE_FOG));
@@ -168,7 +146,7 @@ int IK3d_DisplayListSetState(DriverDisplayList* list, RenderModeWord m) {
     }
     locked = true;
     {
-        StateWriter w{static_cast<uint8_t*>(desc.lpData), 0};
+        InstructionWriter w{static_cast<uint8_t*>(desc.lpData), 0};
         w.Op(D3DOP_SETSTATUS, sizeof(D3DSTATUS), 1);
         w.Put(D3DSTATUS{D3DSETSTATUS_STATUS | D3DSETSTATUS_EXTENTS, DX_STATUS_ALL, {2048, 2048, 0, 0}});
         if (first) {

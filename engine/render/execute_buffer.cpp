@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/render/dx_errors.h"
+#include "engine/render/instruction_writer.h"
 
 namespace {
 
@@ -10,26 +11,8 @@ constexpr uint32_t DX_VERTEX_BYTES = 32;
 constexpr uint32_t DX_TRIANGLE_BYTES = 8;
 constexpr DWORD DX_ALL_INTERSECTIONS = 0x1FFF000;
 
-// Writes instructions and their records one after another.
-struct Writer {
-    uint8_t* base;
-    uint32_t at;
-    template <typename T>
-    void Put(const T& value) {
-        std::memcpy(base + at, &value, sizeof value);
-        at += sizeof value;
-    }
-    void Op(BYTE opcode, BYTE size, WORD count) { Put(D3DINSTRUCTION{opcode, size, count}); }
-    void State(DWORD type, DWORD arg) {
-        D3DSTATE s{};
-        s.dwState = type;
-        s.dwArg[0] = arg;
-        Put(s);
-    }
-    void Bytes(const uint8_t* p, uint32_t n) {
-        if (n) std::memcpy(base + at, p, n);
-        at += n;
-    }
+// The instruction writer with the culling block.
+struct Writer : InstructionWriter {
     // Status, transform of `count` vertices from `start`, and the end of the
     // buffer when they all lie outside one clip plane.
     void ProcessAndBranch(DWORD flags, uint32_t start, uint32_t count) {
@@ -77,7 +60,7 @@ void DX_BuildExecuteBuffer(uint32_t* flags, DxD3DDevice* device, ExecuteBufferHo
     if (DX_Failed(holder->buffer->Lock(&desc)) || !desc.lpData || desc.dwBufferSize < size) goto fail;
     locked = true;
     {
-        Writer w{static_cast<uint8_t*>(desc.lpData), 0};
+        Writer w{{static_cast<uint8_t*>(desc.lpData), 0}};
         const uint32_t vertices = p->vertex_count + p->cull_count;
         w.Bytes(p->vertices, DX_VERTEX_BYTES * p->vertex_count);
         w.Bytes(p->cull_vertices, DX_VERTEX_BYTES * p->cull_count);

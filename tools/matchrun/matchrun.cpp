@@ -22,23 +22,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/render/image_buffer.h"
 #include "foundation/fatal.h"
-#include "foundation/frame.h"
 #include "foundation/modes.h"
 #include "foundation/options.h"
-#include "foundation/panels.h"
-#include "foundation/sprites.h"
 #include "foundation/startup.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
-#include "frontend/preferences.h"
 #include "league/match_stats.h"
-#include "league/players.h"
-#include "league/season.h"
 #include "match/game_frame.h"
 #include "match/match_driver.h"
 #include "match/match_setup.h"
@@ -51,37 +44,23 @@
 #include "onfield/count.h"
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
-#include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/picture.h"
+#include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
-
-// The game's posting, counted on its way through (the link wraps it).
-static uint32_t posted_calls;
-static uint8_t posted_mode;
-extern "C" void __real__Z17post_game_resultsh(uint8_t mode);
-extern "C" void __wrap__Z17post_game_resultsh(uint8_t mode) {
-    ++posted_calls;
-    posted_mode = mode;
-    __real__Z17post_game_resultsh(mode);
-}
 
 namespace {
 
 struct Settings {
-    uint8_t mode = GM_EXHIBITION;
-    int team1 = 0, team2 = 1, park = -1;
-    uint16_t seed = 0x5A5A;
+    matchrun::MatchSettings match;
     uint32_t frames = 0;
     uint32_t frame_ms = 33;
     scriptpad::Script script;
-    int humans = 1, camera = 0, hi_res = 1, view = 0;
     bool quiet = false;
     const char* shots = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
-    int no_pitcher = -1;
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -118,99 +97,32 @@ Settings Parse(int argc, char** argv) {
             if (!more) Usage("a value is missing");
             return argv[++i];
         };
-        if (a == "--mode") s.mode = static_cast<uint8_t>(Number(next()));
-        else if (a == "--team1") s.team1 = static_cast<int>(Number(next()));
-        else if (a == "--team2") s.team2 = static_cast<int>(Number(next()));
-        else if (a == "--park") s.park = static_cast<int>(Number(next()));
-        else if (a == "--seed") s.seed = static_cast<uint16_t>(Number(next()));
+        if (a == "--mode") s.match.mode = static_cast<uint8_t>(Number(next()));
+        else if (a == "--team1") s.match.team1 = static_cast<int>(Number(next()));
+        else if (a == "--team2") s.match.team2 = static_cast<int>(Number(next()));
+        else if (a == "--park") s.match.park = static_cast<int>(Number(next()));
+        else if (a == "--seed") s.match.seed = static_cast<uint16_t>(Number(next()));
         else if (a == "--frames") s.frames = static_cast<uint32_t>(Number(next()));
         else if (a == "--frame-ms") s.frame_ms = static_cast<uint32_t>(Number(next()));
         else if (a == "--script") {
             if (!scriptpad::ParseScript(next(), &s.script)) Usage("the script is malformed");
         } else if (a == "--play") s.script.play = true;
-        else if (a == "--humans") s.humans = static_cast<int>(Number(next()));
-        else if (a == "--camera") s.camera = static_cast<int>(Number(next()));
-        else if (a == "--hi-res") s.hi_res = static_cast<int>(Number(next()));
-        else if (a == "--view") s.view = static_cast<int>(Number(next()));
+        else if (a == "--humans") s.match.humans = static_cast<int>(Number(next()));
+        else if (a == "--camera") s.match.camera = static_cast<int>(Number(next()));
+        else if (a == "--hi-res") s.match.hi_res = static_cast<int>(Number(next()));
+        else if (a == "--view") s.match.view = static_cast<int>(Number(next()));
         else if (a == "--quiet") s.quiet = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
-        else if (a == "--no-pitcher") s.no_pitcher = static_cast<int>(Number(next()));
+        else if (a == "--no-pitcher") s.match.no_pitcher = static_cast<int>(Number(next()));
         else Usage(("unknown argument " + a).c_str());
     }
-    if (s.team1 < 0 || s.team1 >= TEAM_COUNT || s.team2 < 0 || s.team2 >= TEAM_COUNT) Usage("a club outside 0..29");
+    if (s.match.team1 < 0 || s.match.team1 >= TEAM_COUNT || s.match.team2 < 0 || s.match.team2 >= TEAM_COUNT) Usage("a club outside 0..29");
     if (s.frame_ms < 33) s.frame_ms = 33;  // the frame waits 33 ms whatever happens
     return s;
-}
-
-// The stepped clock: each frame start moves it to the frame's end, and the
-// frame then reads that time; other threads read it unchanged. Outside
-// frames, waits that poll the controllers until a deadline see it run on by
-// 10 ms a poll (and a millisecond a read after very many reads).
-std::thread::id main_thread;
-uint32_t clock_ms = 1000;
-uint32_t frame_ms = 33;
-uint32_t seen_frame_start = 0;
-uint32_t reads_in_frame = 0;
-uint32_t polled_frame_start = 0;
-
-// A poll that is not the first since the frame started is a wait's: false.
-bool ClockAtPoll() {
-    constexpr uint32_t POLL_MS = 10;
-    const bool frame = frame_start_ms != polled_frame_start;
-    if (!frame) clock_ms += POLL_MS;
-    polled_frame_start = frame_start_ms;
-    return frame;
-}
-
-uint32_t SteppedClock() {
-    if (std::this_thread::get_id() != main_thread) return clock_ms;
-    if (frame_start_ms != seen_frame_start) {
-        seen_frame_start = frame_start_ms;
-        clock_ms = frame_start_ms + frame_ms;
-        reads_in_frame = 0;
-        return clock_ms;
-    }
-    constexpr uint32_t READS_OF_A_FRAME = 20000;
-    if (++reads_in_frame > READS_OF_A_FRAME) ++clock_ms;
-    return clock_ms;
-}
-
-// FNV-1a over the positions of the players and the ball.
-uint64_t PositionHash() {
-    uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&h](int16_t v) {
-        for (int b = 0; b < 2; ++b) {
-            h ^= static_cast<uint8_t>(static_cast<uint16_t>(v) >> (8 * b));
-            h *= 0x100000001b3ull;
-        }
-    };
-    for (Actor* a = actor_list.head; a; a = a->next) {
-        const uint16_t role = a->motion->role;
-        if (!(role <= ROLE_BALL || role == ROLE_BATTER || role == ROLE_RUNNER)) continue;
-        mix(static_cast<int16_t>(role));
-        mix(a->motion->x);
-        mix(a->motion->y);
-        mix(a->motion->z);
-    }
-    return h;
-}
-
-void PrintLineScore() {
-    std::printf("line score after %s %d:", half_inning == 0 ? "top" : "bottom", inning);
-    for (int side = 0; side < 2; ++side) {
-        unsigned runs = 0;
-        std::printf(" side %d", side);
-        for (uint8_t r : team_game_records[side].runs_by_inning) {
-            std::printf(" %u", r);
-            runs += r;
-        }
-        std::printf(" = %u;", runs);
-    }
-    std::printf("\n");
 }
 
 void Shot(const std::string& path) {
@@ -223,57 +135,23 @@ void Shot(const std::string& path) {
 
 }  // namespace
 
-uint32_t AppWindowHook(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show, WNDCLASSA* wc,
-                       HostWindowParams* params) {
-    return get_window_params(instance, previous, command_line, show, wc, params);
+uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA* wc, HostWindowParams* params) {
+    return matchrun::WindowParams(wc, params);
 }
 
 void AppExitHook() { app_exit_hook(); }
 
 int AppMain(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
-    main_thread = std::this_thread::get_id();
-    frame_ms = settings.frame_ms;
-    sysapi::SetTimeSource(SteppedClock);
-
-    // The start-up of the game up to its menus.
-    program_state = PS_FRONT_END;
-    reset_actors();
-    init_scrn();
-    get_player_profiles();
-    Init_Stats_For_Season();
-    alloc_work_buffers();
-    setup_plaque_area();
-    get_shell_sprites(false);
-    init_defaults();
-
-    // The match's options and clubs, the line-ups as the front end hands them over.
-    game_options.team1 = static_cast<uint8_t>(settings.team1);
-    game_options.team2 = static_cast<uint8_t>(settings.team2);
-    game_options.park_team = static_cast<int8_t>(settings.park >= 0 ? settings.park : settings.team1 % 28);
-    game_options.human_players = static_cast<uint8_t>(settings.humans);
-    game_options.camera_speed = static_cast<uint8_t>(settings.camera);
-    game_options.hi_res = static_cast<uint8_t>(settings.hi_res);
-    game_options.view = static_cast<uint8_t>(settings.view);
-    visiting_side = 0;
-    for (int side = 0; side < 2; ++side) {
-        const int team = side == 0 ? settings.team1 : settings.team2;
-        TeamGameRecord& r = team_game_records[side];
-        r.lineup = season_record.season_lineups[team];
-        std::memcpy(r.roster, season_record.season_rosters[team], sizeof r.roster);
-    }
-    if (settings.no_pitcher == 0 || settings.no_pitcher == 1) {
-        TeamLineup& l = team_game_records[settings.no_pitcher].lineup;
-        for (uint8_t& slot : l.slot)
-            if (slot == 1) slot = 19;
-    }
-    rng_seed = settings.seed;
+    matchrun::UseSteppedClock(settings.frame_ms);
+    matchrun::StartGame();
+    matchrun::PrepareMatch(settings.match);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
     uint32_t half_polls = 0, halves_ended = 0, frames = 0;
     driver.on_poll = [&](uint32_t poll) {
-        const bool frame_poll = ClockAtPoll();
+        const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
         const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
@@ -293,7 +171,7 @@ int AppMain(int argc, char** argv) {
         }
         if (program_state == PS_HUMAN_BATS || program_state == PS_HUMAN_FIELDS || program_state == PS_TWO_HUMANS) {
             if (half_inning <= 1 && (inning != last_inning || half_inning != last_half)) {
-                if (last_half <= 1) PrintLineScore();
+                if (last_half <= 1) matchrun::PrintLineScore();
                 last_inning = inning;
                 last_half = half_inning;
             }
@@ -302,7 +180,7 @@ int AppMain(int argc, char** argv) {
             uint16_t runs0 = 0, runs1 = 0;
             get_runs_both_teams(&runs0, &runs1);
             std::printf("frame %u seed %04x ticks %u state %d count %u-%u outs %u score %u-%u hash %016" PRIx64 "\n",
-                        frame, rng_seed, match_ticks, play_state, balls, strikes, outs, runs0, runs1, PositionHash());
+                        frame, rng_seed, match_ticks, play_state, balls, strikes, outs, runs0, runs1, matchrun::PositionHash());
         }
         if (settings.shots)
             for (uint32_t at : settings.shot_at)
@@ -311,14 +189,14 @@ int AppMain(int argc, char** argv) {
     };
     driver.Attach();
 
-    start_3d_game(settings.mode, NEW_GAME);
+    start_3d_game(settings.match.mode, NEW_GAME);
 
     driver.Detach();
-    if (last_half <= 1) PrintLineScore();
+    if (last_half <= 1) matchrun::PrintLineScore();
     if (next_action) next_action();
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
-                last_front_end_action ? last_front_end_action : "none", posted_calls,
-                posted_mode, game_mode);
+                last_front_end_action ? last_front_end_action : "none", matchrun::PostedCalls(),
+                matchrun::PostedMode(), game_mode);
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
                 game_options.ScreenMode, display_size.width, display_size.height);
