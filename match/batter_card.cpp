@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "foundation/decomp.h"
+#include "foundation/display.h"
+#include "foundation/pixels.h"
 #include "foundation/options.h"
 #include "foundation/panels.h"
 #include "foundation/sprfile.h"
@@ -181,6 +183,7 @@ void blit_overlay_picture(Actor* actor) {
     const int x0 = game_options.hi_res ? 7 : 3, y0 = game_options.hi_res ? 6 : 3;
     // The frame must hold the picture where it goes.
     if (x0 + FACE_COLS > pitch || y0 + FACE_ROWS > rows) return;
+    if (overlay_palette16) convert_palette_entries(decomp_buffer, 256, overlay_palette16);
     const uint8_t* src = decomp_buffer + FACE_PALETTE_BYTES;
     for (int row = 0; row < FACE_ROWS; ++row) {
         uint8_t* dst = r->buffer + size_t(y0 + row) * size_t(pitch) + size_t(x0);

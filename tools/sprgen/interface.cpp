@@ -247,9 +247,11 @@ sprw::Set make_gico(double scale) {
         draw_label(c, 3, 2, "MPH", menu_colour(HUE_RED, 12));
         add(c, 0, 0);
     }
-    {  // 12 the batter card's face frame: room for the 105 x 76 face at (7, 6)
-        Canvas c(119, 88, menu_colour(HUE_NAVY, 5));
-        c.frame(0, 0, c.w, c.h, white);
+    {  // 12 the batter card's face frame: room for the 105 x 76 face at (7, 6), or (3, 3) at
+       // low resolution; drawn through the face picture's palette (kit colours)
+        const bool low = scale < 1;
+        Canvas c(low ? 112 : 116, low ? 81 : 84, kit_colour(KIT_DARK, 4));  // rows a multiple of 4 wide
+        c.frame(0, 0, c.w, c.h, kit_colour(KIT_WHITE, 15));
         add(c, 0, 0);
     }
     for (int i = 13; i <= 15; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
