@@ -286,7 +286,7 @@ TEST_F(Sprites, ActorBufferSizeOfEveryRole) {
         {16, Gico(5)},          {17, {200, 134}},        {18, {388, 110}},      {19, Gico(29, false)},
         {20, Gico(12)},         {21, Gico(11)},          {22, Gico(27)},        {24, Gico(8)},
         {25, {175, 152}},       {26, {460, 169}},        {27, ListMax({SET_SICO})}, {28, Gico(10)},
-        {29, ListMax({SET_DRNRA})}, {30, help_box},      {31, ListMax({SET_SIGN})},
+        {29, ListMax({SET_DRNRA, SET_WALK})}, {30, help_box},      {31, ListMax({SET_SIGN})},
         {32, ListMax({38, 40, 39})}, {35, ListMax({38, 40, 39})}, {37, Gico(17, false)},
         {38, larger(larger(Gico(18), Gico(19)), larger(Gico(20), Gico(21)))}, {39, {0, 0}},
         {40, {328, 122}},       {41, Gico(28, false)},   {42, {228, 125}},      {43, Gico(26, false)},
