@@ -270,12 +270,26 @@ sprw::Set make_gico(double scale) {
         add(c, right ? n - 1 : 0, bottom ? n - 1 : 0);
     }
     for (int i = 22; i <= 24; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
-    {  // 25 wind arrow, pointing up
+    // A wind arrow turned `turn` degrees clockwise from straight up.
+    auto wind_arrow = [&](double turn) {
         Canvas c(sz(24, scale), sz(24, scale));
-        const double m = c.w / 2.0;
-        c.capsule(m, c.h - 2, m, 4, std::max(1.5, c.w / 8.0), yellow);
-        c.capsule(m, 2, m - c.w / 4.0, c.h / 3.0, 1.5, yellow);
-        c.capsule(m, 2, m + c.w / 4.0, c.h / 3.0, 1.5, yellow);
+        const double m = c.w / 2.0, r = c.w / 2.0 - 2, a = turn * PI / 180;
+        auto at = [&](double along, double across, double* x, double* y) {  // along the arrow, across to its right
+            *x = m + along * std::sin(a) + across * std::cos(a);
+            *y = m - along * std::cos(a) + across * std::sin(a);
+        };
+        double tx, ty, bx, by, lx, ly, rx, ry;
+        at(r, 0, &tx, &ty);
+        at(-r, 0, &bx, &by);
+        at(r - c.w / 3.0, -c.w / 4.0, &lx, &ly);
+        at(r - c.w / 3.0, c.w / 4.0, &rx, &ry);
+        c.capsule(bx, by, tx, ty, std::max(1.5, c.w / 8.0), yellow);
+        c.capsule(tx, ty, lx, ly, 1.5, yellow);
+        c.capsule(tx, ty, rx, ry, 1.5, yellow);
+        return c;
+    };
+    {  // 25 wind arrow, pointing up
+        Canvas c = wind_arrow(0);
         add(c, c.w / 2, c.h / 2);
     }
     s.frames.push_back(panel(sz(96, scale), sz(40, scale), HUE_NAVY));  // 26 wind panel
@@ -289,10 +303,15 @@ sprw::Set make_gico(double scale) {
         }
         add(c, c.w / 2, c.h / 2);
     }
-    s.frames.push_back(panel(sz(88, scale), sz(76, scale), HUE_NAVY));   // 28 score panel
+    // 28 score panel: at low resolution wider than half, as its layout's rows and columns need
+    s.frames.push_back(scale < 1 ? panel(60, 48, HUE_NAVY) : panel(sz(88, scale), sz(76, scale), HUE_NAVY));
     s.frames.push_back(panel(sz(64, scale), sz(68, scale), HUE_NAVY));   // 29 count box
     s.frames.push_back(panel(sz(128, scale), sz(84, scale), HUE_NAVY));  // 30 derby counts
-    for (int i = 31; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
+    for (int k = 1; k <= 4; ++k) {  // 31-34 the wind arrow turned by 22.5 to 90 degrees
+        Canvas c = wind_arrow(22.5 * k);
+        add(c, c.w / 2, c.h / 2);
+    }
+    for (int i = 35; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
     return s;
 }
 
