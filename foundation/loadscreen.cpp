@@ -2,7 +2,7 @@
 
 #include "foundation/display.h"
 #include "foundation/options.h"
-#include "foundation/seams.h"
+#include "frontend/transitions.h"
 #include "foundation/sprfile.h"
 #include "frontend/pictures.h"
 #include "frontend/surfaces.h"

@@ -9,7 +9,7 @@
 #include "foundation/modes.h"
 #include "foundation/options.h"
 #include "foundation/projection.h"
-#include "foundation/seams.h"
+#include "frontend/transitions.h"
 #include "foundation/stadium.h"
 #include "onfield/camera.h"
 

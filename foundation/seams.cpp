@@ -4,11 +4,3 @@
 void replay_note_sfx(int32_t) {}  // no replay yet
 void options_set_changed() {}  // no options screen yet
 
-uint8_t zoom_mode = 9;
-uint8_t zoom_step;
-int32_t run_transition(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {  // no transitions yet
-    zoom_mode = 9;
-    return 0;
-}
-void init_plaque_backdrop() {}  // no plaque yet
-void free_plaque_backdrop() {}

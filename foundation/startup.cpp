@@ -15,6 +15,7 @@
 #include "foundation/modes.h"
 #include "foundation/pc_input.h"
 #include "foundation/seams.h"
+#include "frontend/popups.h"
 #include "foundation/sound.h"
 #include "foundation/sprites.h"
 #include "foundation/stream.h"

@@ -13,3 +13,7 @@ void calendar_cell_xy(int16_t cell, uint16_t* x, uint16_t* y) {
 }
 
 void sync_calendar_month() { ++sync_calendar_month_calls; }
+
+uint8_t calendar_month;
+int8_t month_choice_state;
+int8_t season_choice_state;

@@ -9,3 +9,10 @@ void calendar_cell_xy(int16_t cell, uint16_t* x, uint16_t* y);
 // The calendar shows the month of the current day.
 void sync_calendar_month();
 extern int sync_calendar_month_calls;
+
+// The month shown (0 April .. 6 October), and whether at least as many open
+// games of the month (of the rest of the season) are set to be simulated as to
+// be played: 1, 0 when fewer, -1 when no game is open.
+extern uint8_t calendar_month;
+extern int8_t month_choice_state;
+extern int8_t season_choice_state;

@@ -36,3 +36,6 @@ extern uint8_t round_counts[4];
 // The outs left in the current hitter's turn, and the last home run's length in feet.
 extern uint8_t derby_turn_outs;
 extern uint16_t derby_last_home_run;
+
+// The derby's set-up screen: kind 0 from the main menu, 1 the all-star derby.
+void open_derby_menu(int kind);

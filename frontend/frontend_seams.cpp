@@ -1,13 +1,19 @@
 // Until the screens are built, each match action records its call and ends
-// the chain of next actions; the menus have nothing to clear and the derby
-// ends after its first round.
+// the chain of next actions; the main menu's buttons lead nowhere yet, the
+// derby ends after its first round, and the item families of later screens
+// leave their items without a box and draw nothing.
 #include "frontend/frontend_seams.h"
 
+#include "frontend/credits.h"
 #include "frontend/derby.h"
+#include "frontend/item_draw.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
+#include "frontend/overlay_items.h"
+#include "frontend/roster_items.h"
+#include "frontend/season_items.h"
 
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
@@ -22,8 +28,6 @@ void record(const char* name) {
 
 }  // namespace
 
-void menu_clear_all() {}
-
 void return_to_season_menu() { record("return_to_season_menu"); }
 void return_to_main_menu() { record("return_to_main_menu"); }
 void return_to_main_menu_after_quit() { record("return_to_main_menu_after_quit"); }
@@ -33,3 +37,14 @@ void return_to_fielding_practice() { record("return_to_fielding_practice"); }
 void show_derby_results() { record("show_derby_results"); }
 int run_derby_round() { return 1; }
 
+void start_play_ball() {}
+void open_exhibition_menu() {}
+void open_season_menu() {}
+void open_practice_menu() {}
+void open_options_menu() {}
+void open_derby_menu(int) {}
+void check_schedule() {}
+
+void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
+void draw_data_item(const ItemDraw& d) { clear_node_box(d.node); }
+void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }

@@ -22,6 +22,26 @@
 #include "sysapi/win_kernel.h"
 
 NextAction next_action;
+uint8_t menu_quit;
+FrameTask frame_tasks[FRAME_TASKS];
+int frame_task_count;
+
+void clear_frame_tasks() { frame_task_count = 0; }
+
+void add_frame_task(FrameTask task) {
+    if (frame_task_count >= FRAME_TASKS) fatal_error("Too many frame tasks for one screen.", -1);
+    frame_tasks[frame_task_count++] = task;
+}
+
+void run_frame_tasks() {
+    for (int i = 0; i < frame_task_count; ++i) {
+        if (frame_tasks[i]() != 0) continue;
+        for (int j = i + 1; j < frame_task_count; ++j) frame_tasks[j - 1] = frame_tasks[j];
+        --frame_task_count;
+    }
+}
+
+void setup_audio() {}
 
 namespace {
 

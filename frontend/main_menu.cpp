@@ -21,3 +21,5 @@ void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month) {
     const ScheduleEntry* row = schedule_row(game_options.season_length, team);
     season_day_to_date(row[game < length ? game : length - 1].day, day_of_month, month);
 }
+
+uint8_t* team_picker_target;

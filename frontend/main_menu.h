@@ -11,3 +11,13 @@ void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month);
 // after the user left.
 void return_to_main_menu();
 void return_to_main_menu_after_quit();
+
+// The main menu's buttons.
+void start_play_ball();
+void open_exhibition_menu();
+void open_season_menu();
+void open_practice_menu();
+void open_options_menu();
+
+// The team byte the picker of clubs changes (team1, team2, park_team or the derby team).
+extern uint8_t* team_picker_target;

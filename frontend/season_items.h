@@ -8,3 +8,7 @@ void reset_ballot_marks();
 
 extern int fill_category_lists_calls;
 extern int reset_ballot_marks_calls;
+
+struct ItemDraw;
+// Draws a save-slot, calendar-cell, leaders, derby or ballot item.
+void draw_data_item(const ItemDraw& d);

@@ -13,3 +13,5 @@ void get_team_city_upper(char* dst, int team) {
 void show_picture_with_text(const char* picture, const char* text, int colour, int x, int y, int shadow) {
     show_picture_with_text_calls.push_back({picture, text, colour, x, y, shadow});
 }
+
+uint8_t standings_league;

@@ -17,3 +17,6 @@ struct PictureCall {
     int colour, x, y, shadow;
 };
 extern std::vector<PictureCall> show_picture_with_text_calls;
+
+// The league the standings screen shows (0 the first).
+extern uint8_t standings_league;

@@ -8,8 +8,10 @@ constexpr int SHELL_SAVED = 1;
 
 extern uint16_t* shell_pixels;  // the back buffer's pixels while locked
 extern int32_t lock_count;      // locks held on either surface
+extern int32_t surface_lock_counts[2];  // by surface
 
-// Locks may nest; each unlock releases the surface and forgets its pixels.
-// An unlock without a lock ends the game.
+// Locks of a surface nest: the outermost lock takes the surface and the last
+// unlock releases it and forgets its pixels. An unlock of a surface without a
+// lock ends the game.
 void lock_shell_surface(int which);
 void unlock_shell_surface(int which);

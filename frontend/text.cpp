@@ -7,9 +7,9 @@
 #include "foundation/display.h"
 #include "foundation/options.h"
 #include "foundation/rle.h"
-#include "foundation/seams.h"
 #include "foundation/sprites.h"
 #include "frontend/surfaces.h"
+#include "frontend/transitions.h"
 
 uint16_t sprite_draw_mode = 2;
 uint16_t colour_mode = 1;
@@ -94,7 +94,6 @@ void str_lower(char* text) {
 
 namespace {
 
-constexpr uint8_t ZOOM_IN = 1, ZOOM_OUT = 2, ZOOM_HIDDEN = 8;
 constexpr int16_t SHADOW_COLOUR = 1, OUTLINE_COLOUR = 4;
 
 bool drawn_upper(int style) {

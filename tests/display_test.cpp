@@ -231,7 +231,23 @@ TEST_F(Display, ShellSurfaceLocksNestAndAStrayUnlockEndsTheGame) {
         unlock_shell_surface(SHELL_BACK);
         EXPECT_EQ(shell_pixels, nullptr);
         EXPECT_EQ(lock_count, 0);
+        // An inner lock and unlock leave the outer drawer its pixels.
+        lock_shell_surface(SHELL_BACK);
+        uint16_t* outer = shell_pixels;
+        lock_shell_surface(SHELL_BACK);
+        unlock_shell_surface(SHELL_BACK);
+        EXPECT_EQ(shell_pixels, outer);
+        EXPECT_NE(shell_pixels, nullptr);
+        unlock_shell_surface(SHELL_BACK);
+        EXPECT_EQ(shell_pixels, nullptr);
     });
+    // A lock of one surface does not cover an unlock of the other.
+    EXPECT_EXIT(WithDisplay({}, [](const std::string&) {
+                    lock_shell_surface(SHELL_BACK);
+                    unlock_shell_surface(SHELL_SAVED);
+                    std::exit(0);
+                }),
+                testing::ExitedWithCode(255), "Unlock called when no lock was on.");
     EXPECT_EXIT(WithDisplay({}, [](const std::string&) {
                     unlock_shell_surface(SHELL_BACK);
                     std::exit(0);

@@ -13,7 +13,7 @@
 #include "foundation/options.h"
 #include "foundation/sprites.h"
 #include "foundation/display.h"
-#include "foundation/seams.h"
+#include "frontend/transitions.h"
 #include "frontend/text.h"
 #include "tests/support/test_fonts.h"
 

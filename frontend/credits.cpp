@@ -1,0 +1,4 @@
+#include "frontend/credits.h"
+
+uint8_t ballot_page;
+uint8_t ballot_team;

@@ -1,0 +1,3 @@
+#include "frontend/park_chooser.h"
+
+uint8_t park_picture_shown;

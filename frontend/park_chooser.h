@@ -1,0 +1,6 @@
+// The park chooser and the fielder positioning pages.
+#pragma once
+#include <cstdint>
+
+// Set when the park picture is drawn after 30 idle frames, cleared by any change.
+extern uint8_t park_picture_shown;

@@ -1,0 +1,5 @@
+// The record book screen.
+#pragma once
+#include <cstdint>
+
+extern uint8_t record_book_page;  // 0..3
