@@ -230,11 +230,22 @@ sprw::Set make_gico(double scale) {
         c.frame(1, 1, c.w - 1, c.h - 1, menu_colour(HUE_RED, 10));
         add(c, c.w / 2, c.h / 2);
     }
-    {  // 9 a base
-        Canvas c(sz(10, scale), sz(10, scale));
-        c.rect(0, 0, c.w, c.h, white);
-        add(c, c.w / 2, c.h / 2);
-    }
+    // A field diamond turned with second base up, its bases half a diagonal of
+    // `half` pixels from the centre (where the hot spot is).
+    auto diamond = [&](int half) {
+        Canvas c((2 * half + 11) & ~3, 2 * half + 8);  // rows a multiple of 4 wide
+        const int m = half + 4;
+        for (int y = -half; y <= half; ++y) {
+            const int w = half - std::abs(y);
+            c.rect(m - w, m + y, m + w + 1, m + y + 1, menu_colour(HUE_GREEN, 7));
+        }
+        for (int k = 0; k < 4; ++k) {  // the bases
+            const int bx = m + (k == 1 ? half : k == 3 ? -half : 0), by = m + (k == 0 ? half : k == 2 ? -half : 0);
+            c.rect(bx - 2, by - 2, bx + 3, by + 3, white);
+        }
+        add(c, m, m);
+    };
+    diamond(scale < 1 ? 26 : 51);  // 9 the diamond of the fielding views
     {  // 10 runner marker
         Canvas c(sz(8, scale), sz(8, scale));
         c.disc(c.w / 2.0, c.h / 2.0, c.w / 2.0, menu_colour(HUE_RED, 13));
@@ -293,16 +304,7 @@ sprw::Set make_gico(double scale) {
         add(c, c.w / 2, c.h / 2);
     }
     s.frames.push_back(panel(sz(96, scale), sz(40, scale), HUE_NAVY));  // 26 wind panel
-    {  // 27 field diamond
-        Canvas c(sz(160, scale), sz(90, scale));
-        const double cx = c.w / 2.0, top = 4, bottom = c.h - 4.0, side = c.w * 0.3;
-        for (int y = int(top); y < int(bottom); ++y) {
-            const double t = (y - top) / (bottom - top);
-            const double half = side * (1 - std::fabs(2 * t - 1));
-            c.rect(int(cx - half), y, int(cx + half) + 1, y + 1, menu_colour(HUE_GREEN, 7));
-        }
-        add(c, c.w / 2, c.h / 2);
-    }
+    diamond(scale < 1 ? 39 : 76);  // 27 the diamond of the pitching views
     // 28 score panel: at low resolution wider than half, as its layout's rows and columns need
     s.frames.push_back(scale < 1 ? panel(60, 48, HUE_NAVY) : panel(sz(88, scale), sz(76, scale), HUE_NAVY));
     s.frames.push_back(panel(sz(64, scale), sz(68, scale), HUE_NAVY));   // 29 count box
