@@ -48,7 +48,9 @@ window)
     command -v xvfb-run > /dev/null || { echo "no xvfb-run: skipped"; exit 77; }
     for hr in 1 0; do
         SDL_VIDEODRIVER=dummy run "$out/headless$hr" $hr
-        SDL_VIDEODRIVER=x11 run "$out/window$hr" $hr xvfb-run -a -s "-screen 0 1024x768x24"
+        # The window system's libraries keep blocks to the end: no leak check in the window.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
+            run "$out/window$hr" $hr xvfb-run -a -s "-screen 0 1024x768x24"
         n=0
         for f in "$out/headless$hr"/*.ppm; do
             cmp -s "$f" "$out/window$hr/$(basename "$f")" || { echo "hi-res $hr: $(basename "$f") differs in the window"; exit 1; }
