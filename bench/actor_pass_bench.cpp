@@ -30,36 +30,15 @@
 #include "onfield/side_change.h"
 #include "onfield/throws.h"
 #include "onfield/umpires.h"
+#include "tests/support/field_scene.h"
 
 namespace {
 
-std::vector<std::vector<SpriteImage>> frames(SPRITE_SETS);
-
-// Every player set loaded, each frame its nominal size.
-void LoadSpriteTables() {
-    for (int i = 0; i < SPRITE_SETS; ++i) {
-        SpriteImage f{};
-        f.width = static_cast<uint16_t>(SPR_SETS[i].w);
-        f.height = static_cast<uint16_t>(SPR_SETS[i].h);
-        frames[size_t(i)].assign(size_t(SPR_SETS[i].frames), f);
-        SpriteSet& s = sprite_sets[i];
-        s.frames = frames[size_t(i)].data();
-        s.frame_count = static_cast<uint16_t>(SPR_SETS[i].frames);
-        s.loaded = spr_interface_set(i) ? 0 : s.frame_count;
-        s.nominal_width = static_cast<uint16_t>(SPR_SETS[i].w);
-        s.nominal_height = static_cast<uint16_t>(SPR_SETS[i].h);
-    }
-}
+std::vector<std::vector<SpriteImage>> sprite_frames;
 
 // A batted ball leaving home plate, its flight recorded with physics.
 void LaunchAndRecord() {
-    set_actor_position(ball_actor, 0, 36, 0);
-    ActorMotion& b = *ball_actor->motion;
-    b.vel_x = 30;
-    b.vel_y = 20;
-    b.vel_z = 35;
-    b.action = BALL_BATTED;
-    ball_has_bounced = 0;
+    fieldrig::LaunchBattedBall(30, 20, 35);
     record_ball_path(BALL_PATH_POINTS, 0, 0);
     flight_tick = 0;
 }
@@ -72,7 +51,7 @@ void CreateActors(bool fielding = false) {
     if (MEM_SetUp(mem) != ENG_OK) std::abort();
     reset_actors();
     reset_event_lists();
-    LoadSpriteTables();
+    fieldrig::LoadNominalSpriteSets(&sprite_frames);
     game_mode = GM_EXHIBITION;
     program_state = PS_HUMAN_BATS;
     game_options.ScreenMode = 1;
@@ -270,25 +249,13 @@ void SpreadFielders() {
     }
 }
 
-void Launch(int16_t vx, int16_t vy, int16_t vz) {
-    set_actor_position(ball_actor, 0, 36, 0);
-    ActorMotion& b = *ball_actor->motion;
-    b.vel_x = vx;
-    b.vel_y = vy;
-    b.vel_z = vz;
-    b.vel_frac_x = b.vel_frac_y = b.vel_frac_z = 0;
-    b.action = BALL_BATTED;
-    ball_has_bounced = 0;
-    flight_tick = 0;
-}
-
 void BM_PredictBallFlight(benchmark::State& state) {
     CreateActors();
     SpreadFielders();
     FlightPoint l, w, e;
     uint32_t ticks = 0;
     for (auto _ : state) {
-        Launch(30, 40, 35);
+        fieldrig::LaunchBattedBall(30, 40, 35);
         recording_path = 1;
         benchmark::DoNotOptimize(predict_ball_flight(ball_actor, &l, &w, &e, &ticks, 1));
         recording_path = 0;
@@ -301,7 +268,7 @@ BENCHMARK(BM_PredictBallFlight);
 void BM_BestInterceptor240(benchmark::State& state) {
     CreateActors();
     SpreadFielders();
-    Launch(45, 45, 45);
+    fieldrig::LaunchBattedBall(45, 45, 45);
     record_ball_path(BALL_PATH_POINTS, 0, 0);
     flight_tick = 0;
     int16_t x, z;

@@ -3,12 +3,10 @@
 // stadium. The game starts once inside WinMain in the default game folder;
 // each run sets up a match, times its frames after the opening, then leaves.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include "foundation/frame.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
-#include "tests/support/app_hooks.h"
+#include "tests/support/game_run.h"
 #include "tools/matchrun/matchrun_lib.h"
 #include "tools/scriptpad/scriptpad.h"
 
@@ -56,15 +54,7 @@ BENCHMARK(BM_GameFrameRedrawingTheStadium)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (chdir(QM_BENCH_GAME_DIR) != 0) return 1;
-    testapp::window_hook = matchrun::WindowParams;
-    testapp::main_fn = [](int, char**) {
-        matchrun::UseSteppedClock(33);
-        matchrun::StartGame();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    };
-    char line[] = "";
-    return WinMain(nullptr, nullptr, line, SW_SHOW);
+    const int result = gamerun::WithGame(QM_BENCH_GAME_DIR, [] { benchmark::RunSpecifiedBenchmarks(); });
+    benchmark::Shutdown();
+    return result;
 }

@@ -568,7 +568,7 @@ constexpr int16_t BATTER_BATTING_VIEW[] = {SET_OBTAA, SET_OBTAB, SET_OBTAC, SET_
                                            SET_OBTDB, SET_OBTDC, SET_WALK, -1};
 constexpr int16_t BATTER_FIELD_VIEW[] = {SET_DBTAA, SET_DBTBA, SET_DBTCA, SET_DBTDA, SET_WALK, -1};
 constexpr int16_t SICO_SETS[] = {SET_SICO, -1};
-// A batter put out walks to the dugout as a runner, in the walk set.
+// A runner who takes over a batter put out walks off in the batter's walk set.
 constexpr int16_t RUNNER_SETS[] = {SET_DRNRA, SET_WALK, -1};
 constexpr int16_t SIGN_SETS[] = {SET_SIGN, -1};
 constexpr int16_t UMPIRE_SETS[] = {SET_DUMPA, SET_DUMPB, SET_OUMPA, -1};

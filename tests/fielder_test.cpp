@@ -41,6 +41,13 @@ namespace {
 
 using fieldrig::Settings;
 
+// The game generator's draws from `from` to where it is now.
+int DrawsSince(uint16_t from) {
+    int n = 0;
+    for (uint16_t r = from; r != rng_seed && n < 1000; r = lfsr16_step(r)) ++n;
+    return n;
+}
+
 class Plays : public fieldrig::FieldRig {
 protected:
     void SetUp() override {
@@ -66,14 +73,6 @@ protected:
     uint64_t FlyToCentre();
     uint64_t DeepDrive();
     uint64_t DiveAtStepSeven();
-    int PitchFrames(const std::function<bool()>& done, int limit = 600) {
-        return RunUntil(
-            [&] {
-                post_event_next(89);
-                return done();
-            },
-            fieldrig::STEP_1, limit);
-    }
 };
 
 // One pitch by the computer, from the walk back to the mound through the
@@ -96,8 +95,7 @@ uint64_t Plays::ComputerPitch(int* draws) {
     EXPECT_EQ(p.x, 513);
     EXPECT_EQ(p.z, 513);
     EXPECT_EQ(catcher_actor->motion->action, 72);
-    *draws = 0;
-    for (uint16_t r = seed; r != rng_seed && *draws < 100; r = lfsr16_step(r)) ++*draws;
+    *draws = DrawsSince(seed);
     ai_scripts_free();
     bullpen_script_free();
     return trace_hash();
@@ -228,21 +226,7 @@ void Plays::GroundBallAtShortstop(uint16_t seed, double speed, double degrees) {
     play_state = 23;
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
-    const ActorMotion& m = *Fielder(5)->motion;
-    // Straight at him, turned by the degrees.
-    const double k = speed / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    const double c = std::cos(degrees * std::numbers::pi / 180), sn = std::sin(degrees * std::numbers::pi / 180);
-    LaunchBattedBall(static_cast<int16_t>(m.x * k * c - m.z * k * sn), 3,
-                     static_cast<int16_t>(m.x * k * sn + m.z * k * c));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
-    fielder_assignment[4] = ASSIGN_GO_FOR_BALL;
-    fielder_assignment[2] = ASSIGN_COVER_FIRST;
-    fielders_react_to_contact();
+    BallAtFielder(5, speed, 3, degrees, true);
 }
 
 // A ground ball hit at the shortstop with the computer fielding: he fields it
@@ -287,18 +271,7 @@ uint64_t Plays::FlyToCentre() {
     Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
     const ActorMotion& p = *pitcher_actor->motion;
     PitchFrames([&] { return p.action == 39; });
-    Actor* cf = Fielder(8);
-    const ActorMotion& m = *cf->motion;
-    const double k = 47 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
-    LaunchBattedBall(static_cast<int16_t>(m.x * k), 40, static_cast<int16_t>(m.z * k));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
-    fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
-    fielders_react_to_contact();
+    BallAtFielder(8, 47, 40);
     EXPECT_LT(RunUntil([&] { return ball_actor->motion->action == BALL_HELD; }), 200);
     EXPECT_EQ(ball_owner_role, 8) << "the centre fielder has it";
     EXPECT_EQ(outs, 1) << "one out, not two";
@@ -480,6 +453,63 @@ TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
     SetPad(pad_two_, 0);
 }
 
+// When a throw ends, a fielder of the user's side who is not at a base looks
+// for the next play: from the lead runner's slot down he passes over runners
+// on a base and stops at the first running one; a free runner with the ball
+// thrown near where the thrower was going sends him to back up the base of
+// the fielder nearest the ball. Else he goes back to his spot.
+TEST_F(Machine, AfterHisThrowAFielderBacksUpTheBaseOfTheNextPlay) {
+    constexpr uint16_t THROWING = 169, STANDING = 131;
+    constexpr GameEvent THROW_ENDS = 127;
+    struct Case {
+        int thrower;       // his role
+        uint8_t state;     // who fields
+        bool running;      // the runner on third runs home, else he stands on third
+        bool near;         // the throw went near where the thrower was going
+        uint8_t phase;
+        bool backs_up;
+        const char* what;
+    };
+    const Case cases[] = {
+        {6, PS_HUMAN_FIELDS, true, true, 3, true, "the user fields: he backs up third"},
+        {6, PS_HUMAN_BATS, true, true, 3, false, "the computer fields: back to his spot"},
+        {6, PS_HUMAN_FIELDS, false, true, 3, false, "the runner stands on third: no play"},
+        {6, PS_HUMAN_FIELDS, true, false, 3, false, "the ball went far from where he was going"},
+        {8, PS_HUMAN_FIELDS, true, true, 3, false, "an outfielder goes back to his spot"},
+        {2, PS_HUMAN_FIELDS, true, true, 3, true, "the pitcher during a play backs up too"},
+        {2, PS_HUMAN_FIELDS, true, true, 0, false, "the pitcher between pitches does not"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.program_state = c.state;
+        Configure(s);
+        CreateMatchActors();
+        // The third baseman on third, the second baseman on second, the thrower
+        // away from any base, going to where he stands.
+        set_actor_position(Fielder(5), 0, 0, 1080);
+        set_actor_position(Fielder(4), 1080, 0, 1080);
+        Actor* f = Fielder(c.thrower);
+        if (c.thrower != 2) set_actor_position(f, 700, 0, 700);
+        ActorMotion& m = *f->motion;
+        m.action = THROWING;
+        m.target_x = m.x;
+        m.target_z = m.z;
+        Actor* r = PlaceRunner(1, 3);
+        if (c.running) run_to_next_base(r, 79);
+        ActorMotion& b = *ball_actor->motion;
+        b.action = BALL_THROWN;
+        b.target_x = c.near ? 0 : -2000;  // to third, or far beyond it
+        b.target_z = 1080;
+        play_phase = c.phase;
+        swap_event_lists();
+        post_event_now(THROW_ENDS);
+        fielder_update(f);
+        const bool backing_up = m.action == STANDING && m.target_x == -60 && m.target_z == 1140;
+        EXPECT_EQ(backing_up, c.backs_up) << c.what << ": action " << m.action << " to " << m.target_x << ", "
+                                          << m.target_z;
+    }
+}
+
 TEST_F(Machine, FieldingPracticeGivesTheFielderToTheUserAndTheBallBackHome) {
     Settings s;
     s.game_mode = GM_FIELDING_PRACTICE;
@@ -645,12 +675,7 @@ uint64_t Plays::DeepDrive() {
     Actor* second = PlaceRunner(1, 2);
     const double k = 80 / std::hypot(static_cast<double>(m.x), static_cast<double>(m.z));
     LaunchBattedBall(static_cast<int16_t>(m.x * k * 1.25), 9, static_cast<int16_t>(m.z * k * 0.7));
-    RecordToRest();
-    ball_batted = 1;
-    ball_owner_role = ROLE_BATTER;
-    play_phase = 3;
-    batter_to_runner();
-    for (uint32_t& a : fielder_assignment) a = ASSIGN_HOLD;
+    Batted();
     fielder_assignment[7] = ASSIGN_GO_FOR_BALL;
     fielder_assignment[4] = ASSIGN_RELAY_FIRST;
     fielder_assignment[2] = ASSIGN_COVER_FIRST;
@@ -721,6 +746,72 @@ TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
     ExpectTrace(0x46587458f9a2bfc4ull);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the game's generator is drawn, scenario by scenario: from contact to
+// the end of the play, or over the pitch. A draw that moves, or one more, shows.
+TEST_F(Plays, TheGeneratorsDrawsByScenario) {
+    // A seed whose first draw is (misplay) or is not (clean) a misplay of a fast ground ball.
+    auto error_seed = [](bool misplay) {
+        for (uint16_t seed = 1;; ++seed) {
+            rng_seed = seed;
+            if ((rand16() % 100 > 97) == misplay) return seed;
+        }
+    };
+    // From contact to the end of the play.
+    auto play = [&](const std::function<void()>& contact, const std::function<bool()>& ended) {
+        contact();
+        const uint16_t from = rng_seed;
+        EXPECT_LT(RunUntil(ended), 2000);
+        return DrawsSince(from);
+    };
+    auto ground_ball = [&](uint16_t seed, double speed, uint8_t errors) {
+        return play(
+            [&] {
+                GroundBallAtShortstop(seed, speed);
+                prefs_head.errors = errors;
+                play_record.kept70 = 0xFFFF;  // no misplay yet in this play
+            },
+            [] { return event_is_set(152) != 0; });
+    };
+    auto fly = [&] {
+        return play(
+            [&] {
+                Begin(GM_EXHIBITION, PS_HUMAN_BATS, 0);
+                const ActorMotion& p = *pitcher_actor->motion;
+                PitchFrames([&] { return p.action == 39; });
+                BallAtFielder(8, 47, 40);
+                prefs_head.errors = 1;
+            },
+            [] { return ball_actor->motion->action == BALL_WITH_PITCHER; });
+    };
+    auto idle = [&](int preset) {
+        Begin(GM_EXHIBITION, PS_HUMAN_BATS, preset);
+        const uint16_t from = rng_seed;
+        for (int i = 0; i < 46; ++i) pitcher_idle_step();
+        return DrawsSince(from);
+    };
+    int pitch = 0;
+    ComputerPitch(&pitch);
+    struct Case {
+        const char* what;
+        int draws, expected;
+    };
+    const Case cases[] = {
+        {"the computer's pitch: the script's three, the wind-up's choice and the delivery's", pitch, 5},
+        {"a ground ball with errors off: none", ground_ball(0x5A5A, 40, 0), 0},
+        {"a ground ball with errors on, fielded cleanly: the error test", ground_ball(error_seed(false), 55, 1), 1},
+        {"a bobble: the error test, three to knock it loose, no second misplay", ground_ball(error_seed(true), 55, 1),
+         4},
+        {"a fly caught in centre with errors on: the catch's error test", fly(), 1},
+        {"the pitcher idle in the batting view: the fidget", idle(0), 1},
+        {"the pitcher idle in the pitching view: none", idle(1), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.draws, c.expected) << c.what;
 }
 
 }  // namespace

@@ -140,6 +140,71 @@ TEST_F(Fielding, TheBallReachesTheFielderPerAxis) {
     }
 }
 
+// try_catch's choice: the running catches out and in, the low reach of a
+// moving fielder facing the ball, the low catch, the overhead catches and the
+// chest-high catch, in that order; then, with the jump allowed and a fast ball,
+// the dive at a low ball beyond him (as far as his catching reach) and the jump
+// at a high one.
+TEST_F(Fielding, TryCatchChoosesTheFirstCatchThatReachesTheBall) {
+    constexpr uint8_t NONE = 0;
+    constexpr uint16_t STANDING = 82, CATCHING = 138, JUMPING = 170, DIVING = 171;
+    struct Case {
+        uint8_t now;         // his animation
+        int16_t vel_x;       // his velocity along the path (0: standing)
+        uint8_t facing;
+        int16_t height;      // of the ball's path
+        int16_t aside;       // how far the path passes on the home side of him
+        int arrive;          // the ticks until the ball passes him
+        uint32_t allow_jump;
+        bool user_bats;      // the computer's fielders then reach less
+        uint8_t animation;   // the catch he starts (NONE: none)
+        uint16_t action;
+        const char* what;
+    };
+    const int low_reach = anim_duration(76), dive = anim_duration(65);
+    const Case cases[] = {
+        {69, 0, 0, 78, 0, 1, 0, true, 129, CATCHING, "running out, the ball overhead: the running catch out"},
+        {68, 0, 0, 78, 0, 1, 0, true, 130, CATCHING, "running in, the ball overhead: the running catch in"},
+        {69, 0, 0, 12, 0, 1, 0, true, 71, CATCHING, "running out, the ball low: the low catch"},
+        {0, 1, 4, 12, 0, low_reach, 0, true, 76, CATCHING, "moving, facing the ball, low: the low reach"},
+        {0, 1, 0, 12, 0, 1, 0, true, 71, CATCHING, "moving but facing away: the low catch"},
+        {58, 1, 4, 12, 0, 1, 0, true, 71, CATCHING, "standing up: the low catch"},
+        {0, 0, 0, 12, 0, 1, 0, true, 71, CATCHING, "standing, the ball low: the low catch"},
+        {0, 0, 0, 78, 0, 1, 0, true, 62, CATCHING, "the ball overhead: the overhead catch"},
+        {0, 0, 0, 30, 0, 1, 0, true, 61, CATCHING, "the ball chest-high: the chest catch"},
+        {0, 0, 0, 140, 0, 1, 0, true, NONE, STANDING, "above his reach, no jump allowed: nothing"},
+        {0, 0, 0, 140, 0, 1, 1, true, 64, JUMPING, "above his reach: the jump"},
+        {0, 0, 0, 12, 50, dive, 1, false, 65, DIVING, "low beyond his reach: the dive"},
+        {0, 0, 0, 12, 50, dive, 0, false, NONE, STANDING, "low beyond his reach, no jump allowed: nothing"},
+        {0, 0, 0, 12, 50, dive, 1, true, NONE, STANDING, "the user bats: the dive reaches 36 inches, not 50"},
+    };
+    constexpr int16_t X = 600, Z = 900, SPEED = 16;  // 160 inches in ten ticks: fast enough to dive at
+    constexpr int NOW = 10;
+    for (const Case& c : cases) {
+        program_state = c.user_bats ? PS_HUMAN_BATS : PS_HUMAN_FIELDS;
+        Actor* f = Fielder(6);
+        ActorMotion& m = *f->motion;
+        set_actor_position(f, X, 0, Z);
+        stop_actor(f);
+        m.action = STANDING;
+        m.vel_x = c.vel_x;
+        f->sequence->animation = c.now;
+        f->render->facing = c.facing;
+        set_actor_position(ball_actor, 0, 100, 0);
+        ball_actor->motion->action = BALL_BATTED;
+        ball_batted = 1;
+        ball_has_bounced = 0;
+        ball_path_count = 60;
+        for (int i = 0; i < 60; ++i)
+            ball_path[i] = {static_cast<int16_t>(X + SPEED * (i - NOW - c.arrive)), c.height,
+                            static_cast<int16_t>(Z - c.aside)};
+        flight_tick = NOW;
+        try_catch(f, c.allow_jump);
+        EXPECT_EQ(m.action, c.action) << c.what;
+        EXPECT_EQ(f->sequence->animation, c.animation == NONE ? c.now : c.animation) << c.what;
+    }
+}
+
 TEST_F(Fielding, ABounceIntoTheGlove) {
     set_actor_position(ball_actor, 600, 4, 600);
     ActorMotion& b = *ball_actor->motion;

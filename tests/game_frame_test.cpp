@@ -1,9 +1,19 @@
-// The simulation step's whole ticks, and the ground distance the cameras and fielders use.
+// The simulation step's whole ticks, the ground distance the cameras and
+// fielders use, and game_frame's input in a running match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "foundation/options.h"
+#include "foundation/pc_input.h"
 #include "match/game_frame.h"
 #include "match/match_driver.h"
+#include "onfield/actors.h"
 #include "onfield/interception.h"
+#include "tests/support/game_run.h"
+#include "tests/support/test_env.h"
+#include "tools/scriptpad/scriptpad.h"
 
 TEST(GameFrame, WholeTicksAddThePreviousFraction) {
     struct Case {
@@ -63,4 +73,52 @@ TEST(GameFrame, TheStepFollowsTheFrameTime) {
     EXPECT_EQ(physics_step.prev_fraction, 9);
     tape_state = TAPE_NONE;
     reset_sim_steps();
+}
+
+namespace {
+
+// What the actor pass saw of player one's pad: the frame and the pressed bits.
+struct Seen {
+    uint32_t frame, pressed;
+};
+std::vector<Seen> seen;
+uint32_t frames_polled;
+ActorUpdate line_score_update;
+
+void Probe(Actor* a) {
+    seen.push_back({frames_polled - 1, player_one_pad ? player_one_pad->pressed : 0u});
+    if (line_score_update) line_score_update(a);
+}
+
+}  // namespace
+
+// In an exhibition with the game started in its folder, outside network
+// games: a press at frame n's poll is what the actors of frame n read, and a
+// press lasts that one frame.
+TEST(GameFrame, InputPolledInAFrameReachesThatFramesActorPass) {
+    constexpr uint32_t PRESS_AT = 30, LEAVE_AT = 40;
+    seen.clear();
+    frames_polled = 0;
+    const int result = gamerun::WithGame(testenv::BinaryDir() + "/game", [] {
+        matchrun::PrepareMatch(matchrun::MatchSettings{});
+        scriptpad::Driver driver(scriptpad::Script{});
+        driver.on_poll = [](uint32_t) -> uint32_t {
+            if (!matchrun::ClockAtPoll()) return 0;
+            const uint32_t frame = frames_polled++;
+            if (frame == 0) {
+                line_score_update = line_score_actor->update;
+                line_score_actor->update = Probe;
+            }
+            return frame == PRESS_AT ? scriptpad::BIT_RIGHT : frame == LEAVE_AT ? scriptpad::BIT_LEAVE : 0u;
+        };
+        driver.Attach();
+        start_3d_game(GM_EXHIBITION, NEW_GAME);
+        driver.Detach();
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(frames_polled, LEAVE_AT + 1) << "the leave ends the match in its frame";
+    ASSERT_GE(seen.size(), size_t{LEAVE_AT});
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.frame == PRESS_AT; }));
+    for (const Seen& s : seen)
+        EXPECT_EQ((s.pressed & scriptpad::BIT_RIGHT) != 0, s.frame == PRESS_AT) << "the actor pass of frame " << s.frame;
 }

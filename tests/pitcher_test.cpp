@@ -7,6 +7,7 @@
 #include "league/players.h"
 #include "match/match_state.h"
 #include "onfield/ball.h"
+#include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/camera.h"
 #include "onfield/count.h"
@@ -304,6 +305,69 @@ TEST_F(Pitcher, WalkingBackToTheMoundEndsOnArrivalOrWhenTheViewIsSet) {
             EXPECT_EQ(frames, 4) << "the view set";
         } else {
             EXPECT_GT(frames, 5) << "the walk";
+        }
+    }
+}
+
+// The pitcher catching the ball back at the mound (150): the glove closing, or
+// the ball reaching him, gives him the ball and, with no runner moving, ends
+// the play's phase; the catch's end puts him on the mound with the ball and
+// ends the play, unless the computer pitches with runners running, when he
+// holds it (the ball held, the play's phase too).
+TEST_F(Pitcher, TheCatchAtTheMoundEndsThePlayUnlessTheComputerHoldsForRunners) {
+    constexpr uint16_t CATCHING_BACK = 150, HOLDING = 69;
+    constexpr GameEvent GLOVE_CLOSES = 106, CATCH_ENDS = 107, END_OF_PLAY = 152;
+    struct Case {
+        uint8_t state;
+        bool glove_closes, ball_arrives, catch_ends, runner_running;
+        bool with_pitcher;
+        uint8_t play_phase;
+        bool on_mound, play_ended, holding;
+        const char* what;
+    };
+    const Case cases[] = {
+        {PS_HUMAN_BATS, false, false, false, false, false, 3, false, false, false, "the ball on its way"},
+        {PS_HUMAN_BATS, true, false, false, false, true, 0, false, false, false, "the glove closes"},
+        {PS_HUMAN_BATS, false, true, false, false, true, 0, false, false, false, "the ball reaches him"},
+        {PS_HUMAN_BATS, true, false, false, true, true, 3, false, false, false, "caught with a runner running"},
+        {PS_HUMAN_BATS, true, false, true, false, true, 0, true, true, false, "the catch ends: the play ends"},
+        {PS_HUMAN_BATS, true, false, true, true, true, 4, true, false, true,
+         "the computer pitches with a runner running: he holds the ball"},
+        {PS_HUMAN_FIELDS, true, false, true, true, true, 3, true, true, false,
+         "the user pitches: the play ends whoever runs"},
+    };
+    for (const Case& c : cases) {
+        Start(GM_EXHIBITION, c.state);
+        ActorMotion& m = *pitcher_actor->motion;
+        set_actor_position(pitcher_actor, 513 - 20, 0, 513 - 20);
+        m.action = CATCHING_BACK;
+        play_phase = 3;
+        if (c.runner_running) run_to_next_base(PlaceRunner(1, 1), 79);
+        // A throw coming to him along its recorded path: at the glove's point by
+        // the next step, or still far away.
+        ActorMotion& b = *ball_actor->motion;
+        const int16_t back = c.ball_arrives ? 10 : 600;
+        const int16_t x0 = static_cast<int16_t>(m.x - 120 - back), z0 = static_cast<int16_t>(m.z - 120 - back);
+        set_actor_position(ball_actor, x0, 40, z0);
+        b.vel_x = b.vel_z = 20;
+        b.vel_y = 0;
+        b.vel_frac_x = b.vel_frac_y = b.vel_frac_z = 0;
+        b.action = BALL_THROWN;
+        ball_path_count = 0;
+        for (int i = 1; i <= 20; ++i)
+            ball_path[ball_path_count++] = {static_cast<int16_t>(x0 + 20 * i), 40, static_cast<int16_t>(z0 + 20 * i)};
+        flight_tick = 0;
+        swap_event_lists();
+        if (c.glove_closes) post_event_now(GLOVE_CLOSES);
+        if (c.catch_ends) post_event_now(CATCH_ENDS);
+        pitcher_update(pitcher_actor);
+        EXPECT_EQ(b.action == BALL_WITH_PITCHER, c.with_pitcher) << c.what;
+        EXPECT_EQ(play_phase, c.play_phase) << c.what;
+        EXPECT_EQ(m.x == 513 && m.z == 513, c.on_mound) << c.what;
+        EXPECT_EQ(event_is_set(END_OF_PLAY) != 0, c.play_ended) << c.what;
+        EXPECT_EQ(m.action == HOLDING, c.holding) << c.what;
+        if (c.on_mound) {
+            EXPECT_EQ(ball_owner_role, ROLE_PITCHER) << c.what;
         }
     }
 }

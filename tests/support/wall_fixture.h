@@ -1,13 +1,13 @@
-// Wall profiles for tests, written with the wall profile writer into a game folder.
+// Wall profiles for tests and benchmarks, written with the wall profile writer
+// into a game folder (a profile that cannot be built throws std::runtime_error).
 #pragma once
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "foundation/teams.h"
-#include "tests/support/io_env.h"
+#include "tests/support/io_files.h"
 #include "tools/bndwrite/bndwriter.h"
 
 namespace wallfix {
@@ -35,7 +35,7 @@ inline void WriteBytes(const std::string& root, int park, const std::vector<uint
 inline void WriteProfile(const std::string& root, int park, const std::vector<bndw::Point>& points) {
     BndProfile profile;
     std::string error;
-    ASSERT_TRUE(bndw::BuildProfile(points, profile, error)) << error;
+    if (!bndw::BuildProfile(points, profile, error)) throw std::runtime_error("wall profile: " + error);
     WriteBytes(root, park, bndw::Encode(profile));
 }
 

@@ -9,6 +9,7 @@
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
+//   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
@@ -58,6 +59,7 @@ struct Settings {
     uint32_t frame_ms = 33;
     scriptpad::Script script;
     bool quiet = false;
+    bool second_pad = false;
     const char* shots = nullptr;
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
@@ -116,6 +118,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--hi-res") s.match.hi_res = static_cast<int>(Number(next()));
         else if (a == "--view") s.match.view = static_cast<int>(Number(next()));
         else if (a == "--quiet") s.quiet = true;
+        else if (a == "--second-pad") s.second_pad = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
@@ -178,7 +181,7 @@ void AppExitHook() { app_exit_hook(); }
 int AppMain(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
     matchrun::UseSteppedClock(settings.frame_ms);
-    matchrun::StartGame();
+    matchrun::StartGame(settings.second_pad);
     matchrun::PrepareMatch(settings.match);
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
 
@@ -235,9 +238,9 @@ int AppMain(int argc, char** argv) {
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
                 last_front_end_action ? last_front_end_action : "none", matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
-    std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u\n",
+    std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
-                game_options.ScreenMode, display_size.width, display_size.height);
+                game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
     std::fflush(stdout);
     fatal_error("matchrun: done", 0);
 }

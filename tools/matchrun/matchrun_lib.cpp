@@ -7,6 +7,7 @@
 #include "foundation/frame.h"
 #include "foundation/options.h"
 #include "foundation/panels.h"
+#include "foundation/pc_input.h"
 #include "foundation/sprites.h"
 #include "foundation/startup.h"
 #include "frontend/preferences.h"
@@ -18,12 +19,15 @@
 #include "onfield/actors.h"
 #include "onfield/count.h"
 #include "onfield/random.h"
+#include "sysapi/sysapi_input_test.h"
 #include "sysapi/sysapi_kernel_test.h"
 
 namespace {
 
 uint32_t posted_calls;
 uint8_t posted_mode;
+uint32_t pause_calls;
+uint8_t pause_player;
 
 std::thread::id game_thread;
 uint32_t clock_ms = 1000;
@@ -47,12 +51,19 @@ uint32_t SteppedClock() {
 
 }  // namespace
 
-// The game's posting, counted on its way through (the link wraps it).
+// The game's posting and pause menu, counted on their way through (the link
+// wraps them).
 extern "C" void __real__Z17post_game_resultsh(uint8_t mode);
 extern "C" void __wrap__Z17post_game_resultsh(uint8_t mode) {
     ++posted_calls;
     posted_mode = mode;
     __real__Z17post_game_resultsh(mode);
+}
+extern "C" void __real__Z10pause_menuh(uint8_t player);
+extern "C" void __wrap__Z10pause_menuh(uint8_t player) {
+    ++pause_calls;
+    pause_player = player;
+    __real__Z10pause_menuh(player);
 }
 
 namespace matchrun {
@@ -75,7 +86,8 @@ bool ClockAtPoll() {
     return frame;
 }
 
-void StartGame() {
+void StartGame(bool second_pad) {
+    if (second_pad) sysapi_test::AttachJoystick("Scripted pad", 2, 6, 1);
     program_state = PS_FRONT_END;
     reset_actors();
     init_scrn();
@@ -85,6 +97,10 @@ void StartGame() {
     setup_plaque_area();
     get_shell_sprites(false);
     init_defaults();
+    if (second_pad) {
+        uint8_t kind = KIND_SIX_BUTTON;
+        assign_controller(&kind, 2);
+    }
 }
 
 void PrepareMatch(const MatchSettings& s) {
@@ -112,6 +128,8 @@ void PrepareMatch(const MatchSettings& s) {
 
 uint32_t PostedCalls() { return posted_calls; }
 uint8_t PostedMode() { return posted_mode; }
+uint32_t PauseCalls() { return pause_calls; }
+uint8_t PausePlayer() { return pause_player; }
 
 uint64_t PositionHash() {
     uint64_t h = 0xcbf29ce484222325ull;

@@ -36,8 +36,9 @@ void UseSteppedClock(uint32_t frame_ms);
 bool ClockAtPoll();
 
 // The game's start-up up to its menus, once a process, inside WinMain and in
-// the game folder (it reads vid.INI and the game's files there).
-void StartGame();
+// the game folder (it reads vid.INI and the game's files there). With
+// second_pad a six-button stick is plugged in first and given to player two.
+void StartGame(bool second_pad = false);
 
 // The match's options and clubs, the line-ups as the front end hands them
 // over (side 0 visits) and rng_seed: what start_3d_game(settings.mode,
@@ -47,6 +48,9 @@ void PrepareMatch(const MatchSettings& settings);
 // How often the game posted a finished match, and the last mode posted.
 uint32_t PostedCalls();
 uint8_t PostedMode();
+// How often the match opened the pause menu, and for which player last.
+uint32_t PauseCalls();
+uint8_t PausePlayer();
 
 // FNV-1a over the positions of the players and the ball.
 uint64_t PositionHash();

@@ -22,11 +22,26 @@ Driver* active = nullptr;
 constexpr GameEvent EV_CHOOSE_PITCH = 76;
 constexpr uint16_t PITCHER_CHOSEN = 91, PITCHER_AIMED = 97;
 
-// Player one's pad is the one of the port he owns at the poll.
-void PreUpdate(Pad* pad) {
+// The pads' own hooks, which the driver's hook runs first: they turn the
+// device's readings into bits, and the port's source sets every bit it maps,
+// so the driver adds its bits last.
+struct Chained {
+    Pad* pad;
+    PadHook hook;
+};
+Chained chained[CONTROLLER_PORTS];
+
+// Each player's pad is the one of the port he owns at the poll.
+void PostUpdate(Pad* pad) {
+    for (const Chained& c : chained)
+        if (c.pad == pad) {
+            if (c.hook) c.hook(pad);
+            break;
+        }
     if (!active) return;
     for (const ControllerPort& p : controller_ports)
         if (p.pad == pad && p.owner == 1) pad->current |= active->NextBits();
+        else if (p.pad == pad && p.owner == 2) pad->current |= active->NextBitsTwo();
 }
 
 bool EventListed(GameEvent ev) {
@@ -60,8 +75,9 @@ bool ParseScript(const char* text, Script* out) {
         uint32_t bits;
     };
     static constexpr Name names[] = {{"leave", BIT_LEAVE}, {"pitch", BIT_PITCH}, {"swing", BIT_SWING},
-                                     {"bunt", BIT_BUNT},   {"pause", BIT_PAUSE}, {"up", BIT_UP},
-                                     {"down", BIT_DOWN},   {"left", BIT_LEFT},   {"right", BIT_RIGHT}};
+                                     {"bunt", BIT_BUNT},   {"pause", BIT_PAUSE}, {"pause2", BIT_PAUSE_TWO},
+                                     {"up", BIT_UP},       {"down", BIT_DOWN},   {"left", BIT_LEFT},
+                                     {"right", BIT_RIGHT}};
     std::string s = text ? text : "";
     size_t at = 0;
     while (at < s.size()) {
@@ -75,7 +91,12 @@ bool ParseScript(const char* text, Script* out) {
         char* stop = nullptr;
         const unsigned long poll = std::strtoul(item.c_str(), &stop, 10);
         if (stop != item.c_str() + colon) return false;
-        const std::string what = item.substr(colon + 1);
+        std::string what = item.substr(colon + 1);
+        uint8_t player = 1;
+        if (what.size() > 2 && what.compare(what.size() - 2, 2, "@2") == 0) {
+            player = 2;
+            what.resize(what.size() - 2);
+        }
         uint32_t bits = 0;
         for (const Name& n : names)
             if (what == n.name) bits = n.bits;
@@ -83,7 +104,7 @@ bool ParseScript(const char* text, Script* out) {
             bits = static_cast<uint32_t>(std::strtoul(what.c_str(), &stop, 0));
             if (what.empty() || *stop) return false;
         }
-        out->presses.push_back({static_cast<uint32_t>(poll), bits});
+        out->presses.push_back({static_cast<uint32_t>(poll), bits, player});
     }
     return true;
 }
@@ -94,14 +115,20 @@ Driver::~Driver() { Detach(); }
 
 void Driver::Attach() {
     active = this;
-    for (ControllerPort& p : controller_ports)
-        if (p.pad) p.pad->pre_update = PreUpdate;
+    for (int i = 0; i < CONTROLLER_PORTS; ++i) {
+        Pad* pad = controller_ports[i].pad;
+        if (!pad || pad->post_update == PostUpdate) continue;
+        chained[i] = {pad, pad->post_update};
+        pad->post_update = PostUpdate;
+    }
 }
 
 void Driver::Detach() {
     if (active != this) return;
-    for (ControllerPort& p : controller_ports)
-        if (p.pad && p.pad->pre_update == PreUpdate) p.pad->pre_update = nullptr;
+    for (Chained& c : chained) {
+        if (c.pad && c.pad->post_update == PostUpdate) c.pad->post_update = c.hook;
+        c = Chained{};
+    }
     active = nullptr;
 }
 
@@ -157,11 +184,20 @@ uint32_t Driver::NextBits() {
     const uint32_t poll = polls_++;
     uint32_t bits = on_poll ? on_poll(poll) : 0;
     for (const Press& p : script_.presses)
-        if (p.poll == poll) bits |= p.bits;
+        if (p.poll == poll && p.player == 1) bits |= p.bits;
     if (script_.leave_at && poll == script_.leave_at) bits |= BIT_LEAVE;
     if (script_.play) bits |= PlayBits();
     last_bits_ = bits;
     log_.push_back(bits);
+    return bits;
+}
+
+uint32_t Driver::NextBitsTwo() {
+    const uint32_t poll = polls_two_++;
+    uint32_t bits = 0;
+    for (const Press& p : script_.presses)
+        if (p.poll == poll && p.player == 2) bits |= p.bits;
+    log_two_.push_back(bits);
     return bits;
 }
 

@@ -2,7 +2,9 @@
 // tests. Each poll of the controllers it reads the match and writes player
 // one's pad: presses given by poll number (the leave button, the derby
 // panel's key), or, in play, a pitch chosen when the pitcher asks for one and
-// takes or swings when its side bats, from its own generator.
+// takes or swings when its side bats, from its own generator. Presses given
+// for player two go to the pad of the port player two owns, if any. The bits
+// are added after the pad has read its device, as if held on it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,12 +15,13 @@ namespace scriptpad {
 // Action bits of the pad words.
 constexpr uint32_t BIT_BUNT = 1u << 1, BIT_PITCH = 1u << 10, BIT_SWING = 1u << 11, BIT_PAUSE = 1u << 16,
                    BIT_RIGHT = 1u << 25, BIT_UP = 1u << 26, BIT_LEFT = 1u << 27, BIT_DOWN = 1u << 28,
-                   BIT_LEAVE = 1u << 29;
+                   BIT_LEAVE = 1u << 29, BIT_PAUSE_TWO = 1u << 19;
 
 // Bits held during one poll (pressed anew when the poll before lacked them).
 struct Press {
     uint32_t poll;
     uint32_t bits;
+    uint8_t player = 1;
 };
 
 struct Script {
@@ -29,15 +32,16 @@ struct Script {
     uint32_t leave_at = 0;    // 0 never: else the leave button at that poll
 };
 
-// "10:leave,40:pitch,..." with names leave, pitch, swing, bunt, pause, up,
-// down, left, right or a number of bits; false on a malformed script.
+// "10:leave,40:pitch,12:leave@2,..." with names leave, pitch, swing, bunt,
+// pause, pause2 (player two's pause), up, down, left, right or a number of
+// bits, "@2" for player two's pad; false on a malformed script.
 bool ParseScript(const char* text, Script* out);
 
 class Driver {
 public:
     explicit Driver(Script script);
     ~Driver();
-    // Plays player one's pad from the next poll on (the pad of the port that
+    // Plays the players' pads from the next poll on (the pad of the port that
     // player one owns at the time of the poll).
     void Attach();
     void Detach();
@@ -48,17 +52,22 @@ public:
     // bits it gives are pressed too.
     std::function<uint32_t(uint32_t)> on_poll;
 
-    // The bits of the coming poll; the pad hook calls it.
+    // Every bit pattern it put on player two's pad, one entry a poll of his.
+    const std::vector<uint32_t>& log_two() const { return log_two_; }
+
+    // The bits of the coming poll of player one's pad and of player two's; the
+    // pad hook calls them.
     uint32_t NextBits();
+    uint32_t NextBitsTwo();
 
 private:
     uint16_t Random();
     uint32_t PlayBits();
 
     Script script_;
-    uint32_t polls_ = 0;
+    uint32_t polls_ = 0, polls_two_ = 0;
     uint16_t state_;
-    std::vector<uint32_t> log_;
+    std::vector<uint32_t> log_, log_two_;
     uint32_t last_bits_ = 0;
     int pitch_step_ = 0;       // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
     uint8_t pitch_slot_ = 0;
