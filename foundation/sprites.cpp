@@ -19,6 +19,7 @@
 #include "foundation/rle.h"
 #include "frontend/text.h"
 #include "match/banners.h"
+#include "match/batter_card.h"
 #include "match/help.h"
 #include "match/layout.h"
 #include "onfield/actors.h"

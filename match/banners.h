@@ -1,4 +1,5 @@
-// Banners over the match ("STRIKE!", "HOMER!!!") and the batter's face.
+// Banners over the match ("STRIKE!", "HOMER!!!"): three overlay actors that
+// play raises through show_banner, stacked when they meet at one height.
 #pragma once
 #include <cstdint>
 
@@ -7,20 +8,12 @@ struct Actor;
 constexpr int BANNER_KINDS = 25;
 extern const char* const banner_texts[BANNER_KINDS];
 
-// Draws the face picture that load_faces left in decomp_buffer into the
-// overlay actor's image.
-void blit_overlay_picture(Actor* actor);
-
-// Shows banner `kind` for `ticks` at the screen point.
+// Shows banner `kind` for `ticks` ticks centred on x with its top at y; dropped
+// when all three banner actors are busy.
 void show_banner(uint8_t kind, int16_t ticks, int16_t x, int16_t y);
 
-// What show_banner was last asked, and how often, until the banners are drawn.
-struct BannerCall {
-    uint8_t kind;
-    int16_t ticks, x, y;
-};
-extern BannerCall last_banner;
-extern uint32_t banner_calls;
-
-// Hides every banner actor (role 23) that is not off the field (action 100).
+// Closes every banner actor (role 23) that is showing, at once.
 void hide_all_banners();
+
+// The shown banner of that kind nearest the head of the actor list, or null.
+Actor* find_banner(uint8_t kind);

@@ -22,25 +22,7 @@
 #include "onfield/pitcher.h"
 
 
-void face_picture_update(Actor* actor) { hide_actor(actor); }
-void banner_update(Actor* actor) { hide_actor(actor); }
-void runner_marker_update(Actor* actor) { hide_actor(actor); }
-void batter_card_update(Actor* actor) { hide_actor(actor); }
-void score_panel_update(Actor* actor) { hide_actor(actor); }
-void due_up_update(Actor* actor) { hide_actor(actor); }
-void wind_panel_update(Actor* actor) { hide_actor(actor); }
-void distance_panel_update(Actor* actor) { hide_actor(actor); }
 
-// The batting cursor aims at the middle of the strike zone.
-void batting_cursor_update(Actor* actor) {
-    ActorMotion& m = *actor->motion;
-    m.x = m.z = 0;
-    m.y = static_cast<int16_t>(strike_zone.centre);
-    m.shown_x = m.x;
-    m.shown_y = m.y;
-    m.shown_z = m.z;
-    hide_actor(actor);
-}
 
 uint32_t substitution_menu_visits;
 

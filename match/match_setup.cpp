@@ -188,6 +188,8 @@ void get_game_palettes(int home_club, int away_club) {
         std::memcpy(kit_palettes[AWAY + s] + SKIN_FIRST, kit_palettes[HOME + s] + SKIN_FIRST, SKIN_COLOURS * 2);
     }
     for (int i = 0; i < KIT_PALETTES; ++i) shade_palettes[i] = kit_palettes[i];
+    shade_palettes[6] = menu_palette16;     // actors without team colours
+    shade_palettes[7] = overlay_palette16;  // the face picture
 }
 
 namespace {

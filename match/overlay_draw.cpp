@@ -45,6 +45,40 @@ void draw_border_run(int32_t x, int32_t y, int32_t length, int32_t image_w, int3
 
 }  // namespace
 
+const SpriteImage* set_frame(int set, int frame) {
+    if (set < 0 || set >= SPRITE_SETS) return nullptr;
+    const SpriteSet& s = sprite_sets[set];
+    return s.frames && frame >= 0 && frame < s.frame_count ? &s.frames[frame] : nullptr;
+}
+int16_t set_frame_w(int set, int frame) {
+    const SpriteImage* f = set_frame(set, frame);
+    return f ? static_cast<int16_t>(f->width) : 0;
+}
+int16_t set_frame_h(int set, int frame) {
+    const SpriteImage* f = set_frame(set, frame);
+    return f ? static_cast<int16_t>(f->height) : 0;
+}
+int16_t set_frame_hot_x(int set, int frame) {
+    const SpriteImage* f = set_frame(set, frame);
+    return f ? f->hot_x : 0;
+}
+int16_t set_frame_hot_y(int set, int frame) {
+    const SpriteImage* f = set_frame(set, frame);
+    return f ? f->hot_y : 0;
+}
+
+SpriteImage overlay_text_target(uint8_t* image, int32_t width, int32_t height) {
+    SpriteImage target{};
+    target.width = static_cast<uint16_t>(width);
+    target.height = static_cast<uint16_t>(height);
+    target.decode_width = sprite_dim_for_mode(static_cast<uint16_t>((width + 3) & ~3));
+    target.decode_height = static_cast<uint16_t>(height);
+    target.pixels = image;
+    target.flags = SPRITE_TARGET8;
+    target.pixels_size = size_t{target.decode_width} * target.decode_height;
+    return target;
+}
+
 const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame) {
     if (set < 0 || set >= SPRITE_SETS) return nullptr;
     const SpriteSet& s = sprite_sets[set];

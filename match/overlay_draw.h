@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct Actor;
-struct SpriteImage;
+#include "foundation/sprites.h"
 
 // Render kind 4 with the picture, its size, the size it is shown at and its
 // screen position (x, y) in the motion record.
@@ -17,6 +17,18 @@ void set_overlay_box(Actor* actor, uint8_t* image, uint16_t image_w, uint16_t im
 const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame);
 // The same, placed by the frame's hot spot on (x, y) at its decode size.
 const SpriteImage* show_overlay_frame(Actor* actor, int set, int frame, int16_t x, int16_t y);
+
+// A frame of a sprite set, null when the set has no such frame; and its
+// size and hot spot, 0 when it is missing.
+const SpriteImage* set_frame(int set, int frame);
+int16_t set_frame_w(int set, int frame);
+int16_t set_frame_h(int set, int frame);
+int16_t set_frame_hot_x(int set, int frame);
+int16_t set_frame_hot_y(int set, int frame);
+
+// An 8-bit image of width x height (its pitch as draw_text_sprite takes it)
+// as a drawing target for the SpriteImage text calls.
+SpriteImage overlay_text_target(uint8_t* image, int32_t width, int32_t height);
 
 // draw_text_sprite with the text's centre at centre_x; depth as there.
 void draw_text_centered(uint8_t* image, int32_t image_w, int32_t image_h, int style, int32_t centre_x, int32_t y,

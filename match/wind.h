@@ -23,3 +23,10 @@ bool choose_wind(int park);
 int wind_sector(int relative_angle);
 // wind_vector := the speed along the direction, divided by 5.
 void set_wind_vector();
+
+// The gico frame and flips (BLIT_MIRROR_*) of a sector's arrow.
+struct WindArrow {
+    uint8_t frame;
+    uint8_t flips;
+};
+WindArrow wind_arrow(int sector);

@@ -86,11 +86,11 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&radar_gun_actor, radar_gun_update},        // 21
     {&diamond_actor, diamond_update},          // 22
     {&banner_slots[0], banner_update},        // 23
-    {&batting_cursor_actor, nullptr},   // 24
+    {&batting_cursor_actor, batting_cursor_update},   // 24
     {&pause_panel_actor, hidden_actor_update},        // 25
     {&derby_status_actor, derby_status_update},       // 26
     {&hidden_overlay_actor, hidden_overlay_update},   // 27
-    {&marker_slots[0], nullptr},        // 28
+    {&marker_slots[0], runner_marker_update},        // 28
     {&runner_slots[0], runner_update},        // 29
     {&pitching_help_actor, pitching_help_update},    // 30
     {&signals_actor, signals_update},          // 31
@@ -102,11 +102,11 @@ const ActorRoleEntry actor_role_table[ACTOR_ROLES] = {
     {&swing_gauge_actor, swing_gauge_update},      // 37
     {&help_overlay_slots[0], zone_corner_update},  // 38
     {&ball_pointer_actor, ball_holder_marker_update},     // 39
-    {&batter_card_actor, nullptr},      // 40
-    {&score_panel_actor, nullptr},      // 41
-    {&due_up_actor, nullptr},           // 42
-    {&wind_panel_actor, nullptr},       // 43
-    {&distance_panel_actor, nullptr},   // 44
+    {&batter_card_actor, batter_card_update},      // 40
+    {&score_panel_actor, score_panel_update},      // 41
+    {&due_up_actor, due_up_update},           // 42
+    {&wind_panel_actor, wind_panel_update},       // 43
+    {&distance_panel_actor, distance_panel_update},   // 44
 };
 
 const ActorRoleEntry* actor_role(int role) {

@@ -17,6 +17,7 @@
 #include "onfield/flight.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "tests/support/banner_probe.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -120,8 +121,7 @@ TEST_F(Ball, FenceAndWallOutcomes) {
         strikes = 0;
         Loose(c.x, c.y, c.z, c.vx, 0, c.vz);
         ball_has_bounced = c.bounced;
-        const uint32_t calls = banner_calls;
-        last_banner = {};
+        hide_all_banners();
         bool seen = false;
         for (int n = 0; n < 40 && !seen; ++n) {
             Frame();
@@ -130,9 +130,9 @@ TEST_F(Ball, FenceAndWallOutcomes) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(B().action, c.state);
         if (c.banner < 0) {
-            EXPECT_EQ(banner_calls, calls);
+            EXPECT_EQ(bannerprobe::Raised(), 0);
         } else {
-            EXPECT_EQ(last_banner.kind, c.banner);
+            EXPECT_NE(find_banner(uint8_t(c.banner)), nullptr);
         }
         EXPECT_TRUE(Posted(c.event) || event_is_set(c.event));
         EXPECT_EQ(ball_has_bounced, c.state == BALL_HOME_RUN ? 0 : 1);
@@ -181,12 +181,12 @@ TEST_F(Ball, TheInfieldFlyNeedsAllItsConditions) {
         flight_peak = c.peak;
         set_ball_holder(Fielder(5));
         contact_tick = match_ticks - 10;
-        last_banner = {};
+        hide_all_banners();
         reset_event_lists();
         physics_step = {1, 0, 1, 0};
         ball_update(ball_actor);
         EXPECT_EQ(B().action == 207, c.called);
-        EXPECT_EQ(last_banner.kind == 13, c.called);
+        EXPECT_EQ(find_banner(13) != nullptr, c.called);
     }
 }
 

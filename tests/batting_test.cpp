@@ -21,6 +21,7 @@
 #include "onfield/play_flow.h"
 #include "onfield/random.h"
 #include "onfield/walls.h"
+#include "tests/support/banner_probe.h"
 #include "tests/support/field_rig.h"
 #include "tests/support/wall_fixture.h"
 
@@ -78,11 +79,11 @@ TEST_F(Batting, CountdownsEndInTheFrameThatPassesThem) {
     Start(GM_FIELDING_PRACTICE, PS_HUMAN_FIELDS);
     B().action = 86;
     B().sub_state = 3;
-    last_banner = {};
+    hide_all_banners();
     Update(7);
     EXPECT_EQ(B().sub_state, 30) << "the fungo swing starts and the wait restarts";
     EXPECT_EQ(batter_actor->sequence->animation, 22);
-    EXPECT_EQ(last_banner.kind, 11);
+    EXPECT_NE(find_banner(11), nullptr);
 }
 
 // The computer strides 11 ticks before the plate and swings 5 ticks later; a

@@ -19,6 +19,7 @@
 #include "onfield/events.h"
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
+#include "tests/support/banner_probe.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -106,13 +107,15 @@ TEST_F(Count, TheZoneFollowsTheBattersHeight) {
 TEST_F(Count, BallFourPlaysItsOwnSoundAndTheDerbyCountsNothing) {
     Start(Sound());
     balls = 3;
+    hide_all_banners();
     add_ball();
     EXPECT_EQ(balls, 4);
     EXPECT_TRUE(EffectPlaying(8));  // "ball4.sss"
     EXPECT_FALSE(EffectPlaying(7));
-    EXPECT_EQ(last_banner.kind, 3);
-    EXPECT_EQ(last_banner.x, scale_x(640) / 2);
-    EXPECT_EQ(last_banner.y, scale_y(300) / 2);
+    const Actor* banner = find_banner(3);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(bannerprobe::CentreX(banner), scale_x(640) / 2);
+    EXPECT_EQ(banner->motion->y, scale_y(300) / 2);
     balls = 4;
     add_ball();
     EXPECT_EQ(balls, 4) << "at most four";
@@ -157,15 +160,16 @@ TEST_F(Count, StrikeThreeQueuesItsTwoSoundsAndIsAnOut) {
 
 TEST_F(Count, ACalledStrikeShowsItsBannerAndQueuesItsSound) {
     Start(Sound());
+    hide_all_banners();
     add_strike(1);
     EXPECT_EQ(strikes, 1);
     EXPECT_TRUE(Posted(138));
-    EXPECT_EQ(last_banner.kind, 2);
+    EXPECT_NE(find_banner(2), nullptr);
     EXPECT_EQ(QueuedEffectPlaying(), 9);
-    const uint32_t shown = banner_calls;
+    hide_all_banners();
     add_strike(0);
     EXPECT_EQ(strikes, 2);
-    EXPECT_EQ(banner_calls, shown) << "a silent strike is only counted";
+    EXPECT_EQ(bannerprobe::Raised(), 0) << "a silent strike is only counted";
 }
 
 TEST_F(Count, AFoulWithTwoStrikesCountsOnlyOnABunt) {
@@ -177,7 +181,7 @@ TEST_F(Count, AFoulWithTwoStrikesCountsOnlyOnABunt) {
     EXPECT_EQ(strikes, 2);
     EXPECT_EQ(outs, 0);
     EXPECT_TRUE(Posted(88));
-    EXPECT_EQ(last_banner.kind, 6);
+    EXPECT_NE(find_banner(6), nullptr);
     EXPECT_EQ(runner->motion->x, 1080) << "runners go back to their bases";
     EXPECT_EQ(runner->motion->base_code, 2);
     EXPECT_EQ(runner->motion->action, 80);
@@ -188,10 +192,10 @@ TEST_F(Count, AFoulWithTwoStrikesCountsOnlyOnABunt) {
     strikes = 1;
     play_record.bunt = 0;
     foul_calls_enabled = 0;
-    const uint32_t shown = banner_calls;
+    hide_all_banners();
     foul_ball();
     EXPECT_EQ(strikes, 2);
-    EXPECT_EQ(banner_calls, shown) << "no banner while a prediction runs";
+    EXPECT_EQ(bannerprobe::Raised(), 0) << "no banner while a prediction runs";
 }
 
 TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {

@@ -22,6 +22,7 @@
 #include "onfield/random.h"
 #include "onfield/field_helpers.h"
 #include "onfield/scripts.h"
+#include "tests/support/banner_probe.h"
 #include "tests/support/field_rig.h"
 #include "tests/support/script_files.h"
 
@@ -190,10 +191,11 @@ TEST_F(Pitch, DerbyAndBattingPracticePitchesAndTheirDraws) {
     std::set<int> types;
     for (uint16_t seed = 1; seed < 3000; seed += 11) {
         rng_seed = seed;
+        hide_all_banners();
         fetch_and_release_pitch(pitcher_actor);
         EXPECT_EQ(DrawsSince(seed), 5);
         types.insert(pitch_request.type);
-        EXPECT_EQ(last_banner.kind, pitch_request.type + 14) << "the pitch's name is shown";
+        EXPECT_NE(find_banner(uint8_t(pitch_request.type + 14)), nullptr) << "the pitch's name is shown";
     }
     EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "never the knuckle-ball";
     game_options.practice_pitch = 6;
@@ -231,9 +233,10 @@ TEST_F(Pitch, PitchTypesOutsideOneToNinePlayAsTheFastball) {
     Start(GM_BATTING_PRACTICE);
     for (uint8_t option : {0, 10, 11, 12, 14, 200}) {
         game_options.practice_pitch = option;
+        hide_all_banners();
         fetch_and_release_pitch(pitcher_actor);
         EXPECT_EQ(pitch_request.type, PITCH_FASTBALL) << "practice option " << int(option);
-        EXPECT_EQ(last_banner.kind, 15) << "FASTBALL!";
+        EXPECT_NE(find_banner(15), nullptr) << "FASTBALL!";
     }
 
     EXPECT_EQ(valid_pitch_type(0), PITCH_FASTBALL);

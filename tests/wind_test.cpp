@@ -2,7 +2,13 @@
 // draws give, the arrow's sector by the angle to the camera, and the vector.
 #include <gtest/gtest.h>
 
+#include "foundation/blit.h"
 #include "foundation/options.h"
+#include "match/layout.h"
+#include "match/overlays.h"
+#include "onfield/actors.h"
+#include "onfield/camera.h"
+#include "onfield/events.h"
 #include "match/wind.h"
 #include "onfield/random.h"
 
@@ -74,6 +80,50 @@ TEST(Wind, ArrowSectorsAndVector) {
     EXPECT_EQ(wind_vector[0].whole, 0);
     EXPECT_EQ(wind_vector[1].whole, 1);
     EXPECT_EQ(wind_vector[1].fraction, 102);  // 7 / 5 in 8.8
+}
+
+// The panel draws the wind once in a pitching view, places itself by the
+// batter's side and computes the vector only when it draws.
+TEST(Wind, ThePanelChoosesAndDrawsTheWind) {
+    game_options = {};
+    game_options.wind = 1;
+    game_options.park_team = 3;
+    reset_cameras();
+    reset_event_lists();
+    ActorRender render{};
+    ActorMotion motion{};
+    Actor panel{&panel, &panel, nullptr, &render, nullptr, &motion};
+    motion.action = 82;
+    wind_vector[0] = wind_vector[1] = {};
+    rng_seed = 99;
+    wind_panel_update(&panel);
+    EXPECT_EQ(render.visible, 0) << "not in a pitching view";
+    EXPECT_EQ(rng_seed, 99);
+    const CameraView& p = camera_presets[1];
+    camera_set(p.x, p.y, p.z, p.pitch, 0, p.yaw, 0, p.roll, 0, p.fov, 0);
+    wind_panel_update(&panel);
+    EXPECT_EQ(motion.action, 103);
+    EXPECT_NE(rng_seed, 99) << "the wind is drawn";
+    EXPECT_EQ(wind_vector[0].whole | wind_vector[0].fraction | wind_vector[1].whole | wind_vector[1].fraction, 0);
+    wind_panel_update(&panel);
+    EXPECT_EQ(render.visible, 1);
+    EXPECT_EQ(motion.x, wind_x_right) << "no batter: right-handed";
+    EXPECT_EQ(motion.y, wind_y);
+    EXPECT_EQ(motion.value, wrap_degrees(wind_direction - camera_heading())) << "the angle it drew";
+    FixedPair drawn[2] = {wind_vector[0], wind_vector[1]};
+    set_wind_vector();
+    EXPECT_EQ(drawn[0].whole, wind_vector[0].whole);
+    EXPECT_EQ(drawn[1].fraction, wind_vector[1].fraction);
+
+    game_options.wind = 0;
+    wind_panel_update(&panel);
+    EXPECT_EQ(wind_speed, 0);
+    EXPECT_EQ(render.visible, 0);
+
+    EXPECT_EQ(wind_arrow(5).frame, 33);
+    EXPECT_EQ(wind_arrow(5).flips, BLIT_MIRROR_Y);
+    EXPECT_EQ(wind_arrow(12).flips, BLIT_MIRROR_X);
+    EXPECT_EQ(wind_arrow(9).flips, BLIT_MIRROR_X | BLIT_MIRROR_Y);
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ void ResetPlay() {
     catcher_sign = 0;
     reset_stamina_pointer();
     set_ball_holder(nullptr);
-    last_banner = {};
-    banner_calls = 0;
+    hide_all_banners();
     batting_side = 0;
     inning = 1;
     half_inning = 0;

@@ -9,7 +9,7 @@
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
 //                       (the tally of pitches and the pad's swings at the end)
-//   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1
+//   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -21,6 +21,7 @@
 //   --quit-at N         QUIT GAME at frame N
 //   --no-pitcher SIDE   that side's line-up has nobody at the pitcher's position
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
+//   --overlays DIR      with --at: each overlay's own picture at those frames
 // Run it in the game folder (it reads vid.INI and the game's files there).
 #include <cinttypes>
 #include <cstdio>
@@ -46,6 +47,7 @@
 #include "match/pause_menu.h"
 #include "frontend/popups.h"
 #include "foundation/display.h"
+#include "foundation/blit.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
 #include "onfield/count.h"
@@ -67,10 +69,12 @@ struct Settings {
     bool speech = false;
     bool second_pad = false;
     const char* shots = nullptr;
+    const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
+    int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -127,6 +131,8 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--second-pad") s.second_pad = true;
         else if (a == "--shots") s.shots = next();
         else if (a == "--at") s.shot_at = NumberList(next());
+        else if (a == "--overlays") s.overlays = next();
+        else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
@@ -146,6 +152,34 @@ void Shot(const std::string& path) {
     DX_ImageBufferUnlock(gfx_front);
 }
 
+// Every shown 2D overlay's picture, through its palette, as
+// "frame_<n>_role_<r>[_<k>].ppm" (k counts the role's other actors).
+void OverlayShots(const std::string& dir, uint32_t frame) {
+    DxImageLock lock{};
+    bool rgb565 = true;
+    if (gfx_front && DX_ImageBufferLock(gfx_front, &lock)) {
+        rgb565 = lock.desc.ddpfPixelFormat.dwGBitMask == 0x07E0;
+        DX_ImageBufferUnlock(gfx_front);
+    }
+    int seen[ACTOR_ROLES + 1] = {};
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        const ActorRender* r = a->render;
+        const uint8_t kind = r->render_kind;
+        const int role = a->motion->role;
+        if (!r->visible || !r->picture || (kind != 4 && kind != 6 && kind != 8) || role < 1 || role > ACTOR_ROLES)
+            continue;
+        const uint16_t* palette = shade_palettes[a->motion->shade & 7];
+        const int w = r->picture_w, h = r->picture_h, pitch = (w + 3) & ~3;
+        if (!palette || w <= 0 || h <= 0) continue;
+        std::vector<uint16_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = palette[r->picture[y * pitch + x]];
+        std::string name = dir + "/frame_" + std::to_string(frame) + "_role_" + std::to_string(role);
+        if (seen[role]++) name += "_" + std::to_string(seen[role] - 1);
+        picture::SavePpm(name + ".ppm", reinterpret_cast<const uint8_t*>(pixels.data()), w, h, w * 2, rgb565);
+    }
+}
+
 }  // namespace
 
 uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA* wc, HostWindowParams* params) {
@@ -161,6 +195,7 @@ int AppMain(int argc, char** argv) {
     matchrun::PrepareMatch(settings.match);
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
+    if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -214,6 +249,9 @@ int AppMain(int argc, char** argv) {
         if (settings.shots)
             for (uint32_t at : settings.shot_at)
                 if (at == frame) Shot(std::string(settings.shots) + "/frame_" + std::to_string(frame) + ".ppm");
+        if (settings.overlays)
+            for (uint32_t at : settings.shot_at)
+                if (at == frame) OverlayShots(settings.overlays, frame);
         return leave;
     };
     driver.Attach();

@@ -305,11 +305,22 @@ sprw::Set make_gico(double scale) {
         c.frame(1, 1, c.w - 1, c.h - 1, menu_colour(HUE_RED, 10));
         add(c, c.w / 2, c.h / 2);
     }
-    {  // 9 a base
-        Canvas c(sz(10, scale), sz(10, scale));
-        c.rect(0, 0, c.w, c.h, white);
-        add(c, c.w / 2, c.h / 2);
-    }
+    // A field diamond turned with second base up, its bases half a diagonal of
+    // `half` pixels from the centre (where the hot spot is).
+    auto diamond = [&](int half) {
+        Canvas c((2 * half + 11) & ~3, 2 * half + 8);  // rows a multiple of 4 wide
+        const int m = half + 4;
+        for (int y = -half; y <= half; ++y) {
+            const int w = half - std::abs(y);
+            c.rect(m - w, m + y, m + w + 1, m + y + 1, menu_colour(HUE_GREEN, 7));
+        }
+        for (int k = 0; k < 4; ++k) {  // the bases
+            const int bx = m + (k == 1 ? half : k == 3 ? -half : 0), by = m + (k == 0 ? half : k == 2 ? -half : 0);
+            c.rect(bx - 2, by - 2, bx + 3, by + 3, white);
+        }
+        add(c, m, m);
+    };
+    diamond(scale < 1 ? 26 : 51);  // 9 the diamond of the fielding views
     {  // 10 runner marker
         Canvas c(sz(8, scale), sz(8, scale));
         c.disc(c.w / 2.0, c.h / 2.0, c.w / 2.0, menu_colour(HUE_RED, 13));
@@ -322,9 +333,11 @@ sprw::Set make_gico(double scale) {
         draw_label(c, 3, 2, "MPH", menu_colour(HUE_RED, 12));
         add(c, 0, 0);
     }
-    {  // 12 the batter card's face frame: room for the 105 x 76 face at (7, 6)
-        Canvas c(119, 88, menu_colour(HUE_NAVY, 5));
-        c.frame(0, 0, c.w, c.h, white);
+    {  // 12 the batter card's face frame: room for the 105 x 76 face at (7, 6), or (3, 3) at
+       // low resolution; drawn through the face picture's palette (kit colours)
+        const bool low = scale < 1;
+        Canvas c(low ? 112 : 116, low ? 81 : 84, kit_colour(KIT_DARK, 4));  // rows a multiple of 4 wide
+        c.frame(0, 0, c.w, c.h, kit_colour(KIT_WHITE, 15));
         add(c, 0, 0);
     }
     // 13 to 15: the accuracy windows of ACE, ROOKIE and MEAT on the dial.
@@ -366,30 +379,40 @@ sprw::Set make_gico(double scale) {
         add(c, right ? n - 1 : 0, bottom ? n - 1 : 0);
     }
     for (int i = 22; i <= 24; ++i) s.frames.push_back(panel(sz(24, scale), sz(24, scale), HUE_STEEL));
-    {  // 25 wind arrow, pointing up
+    // A wind arrow turned `turn` degrees clockwise from straight up.
+    auto wind_arrow = [&](double turn) {
         Canvas c(sz(24, scale), sz(24, scale));
-        const double m = c.w / 2.0;
-        c.capsule(m, c.h - 2, m, 4, std::max(1.5, c.w / 8.0), yellow);
-        c.capsule(m, 2, m - c.w / 4.0, c.h / 3.0, 1.5, yellow);
-        c.capsule(m, 2, m + c.w / 4.0, c.h / 3.0, 1.5, yellow);
+        const double m = c.w / 2.0, r = c.w / 2.0 - 2, a = turn * PI / 180;
+        auto at = [&](double along, double across, double* x, double* y) {  // along the arrow, across to its right
+            *x = m + along * std::sin(a) + across * std::cos(a);
+            *y = m - along * std::cos(a) + across * std::sin(a);
+        };
+        double tx, ty, bx, by, lx, ly, rx, ry;
+        at(r, 0, &tx, &ty);
+        at(-r, 0, &bx, &by);
+        at(r - c.w / 3.0, -c.w / 4.0, &lx, &ly);
+        at(r - c.w / 3.0, c.w / 4.0, &rx, &ry);
+        c.capsule(bx, by, tx, ty, std::max(1.5, c.w / 8.0), yellow);
+        c.capsule(tx, ty, lx, ly, 1.5, yellow);
+        c.capsule(tx, ty, rx, ry, 1.5, yellow);
+        return c;
+    };
+    {  // 25 wind arrow, pointing up
+        Canvas c = wind_arrow(0);
         add(c, c.w / 2, c.h / 2);
     }
     s.frames.push_back(panel(sz(96, scale), sz(40, scale), HUE_NAVY));  // 26 wind panel
-    {  // 27 field diamond
-        Canvas c(sz(160, scale), sz(90, scale));
-        const double cx = c.w / 2.0, top = 4, bottom = c.h - 4.0, side = c.w * 0.3;
-        for (int y = int(top); y < int(bottom); ++y) {
-            const double t = (y - top) / (bottom - top);
-            const double half = side * (1 - std::fabs(2 * t - 1));
-            c.rect(int(cx - half), y, int(cx + half) + 1, y + 1, menu_colour(HUE_GREEN, 7));
-        }
+    diamond(scale < 1 ? 39 : 76);  // 27 the diamond of the pitching views
+    // 28 score panel: at low resolution wider than half, as its layout's rows and columns need
+    s.frames.push_back(scale < 1 ? panel(60, 48, HUE_NAVY) : panel(sz(88, scale), sz(76, scale), HUE_NAVY));
+    // 29 count box, 30 the derby's counts: room for the layout's numbers.
+    s.frames.push_back(panel(full ? 64 : 44, full ? 68 : 46, HUE_NAVY));  // widths a multiple of 4
+    s.frames.push_back(panel(full ? 128 : 84, full ? 84 : 64, HUE_NAVY));
+    for (int k = 1; k <= 4; ++k) {  // 31-34 the wind arrow turned by 22.5 to 90 degrees
+        Canvas c = wind_arrow(22.5 * k);
         add(c, c.w / 2, c.h / 2);
     }
-    s.frames.push_back(panel(sz(88, scale), sz(76, scale), HUE_NAVY));   // 28 score panel
-    // 29 count box, 30 the derby's counts: room for the layout's numbers.
-    s.frames.push_back(panel(full ? 64 : 42, full ? 68 : 46, HUE_NAVY));
-    s.frames.push_back(panel(full ? 128 : 84, full ? 84 : 64, HUE_NAVY));
-    for (int i = 31; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
+    for (int i = 35; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
     return s;
 }
 

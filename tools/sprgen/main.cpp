@@ -15,6 +15,7 @@
 #include "tools/sprgen/figures.h"
 #include "tools/sprgen/fonts.h"
 #include "tools/sprgen/interface.h"
+#include "tools/sprgen/palette.h"
 #include "tools/sprwrite/sprwriter.h"
 #include "tools/toolfiles/toolfiles.h"
 
@@ -54,10 +55,37 @@ void write(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!toolfiles::WriteWhole(path, bytes)) die("cannot write " + path);
 }
 
+// gill14's glyphs 29 to 31 (">", "?", "@") are the pieces of the border band
+// that the match's panels are framed with: a left end, a run and a right end,
+// one line of the font high, their hot spot on its baseline.
+void add_border_pieces(sprw::Set& s) {
+    int ascent = 0, descent = 0;
+    for (const sprw::Frame& g : s.frames) {
+        ascent = std::max(ascent, g.hot_y);
+        descent = std::max(descent, g.height - g.hot_y);
+    }
+    const int h = ascent + descent + 2, base = ascent + 1;
+    const uint8_t edge = sprgen::menu_colour(sprgen::HUE_STEEL, 13), fill = sprgen::menu_colour(sprgen::HUE_NAVY, 4),
+                  shade = sprgen::menu_colour(sprgen::HUE_NAVY, 2);
+    const int widths[3] = {6, 8, 6};
+    for (int k = 0; k < 3; ++k) {
+        const int w = widths[k];
+        std::vector<uint8_t> px(size_t(w) * size_t(h), fill);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t& p = px[size_t(y) * size_t(w) + size_t(x)];
+                if (y == 0 || y == h - 1 || (k == 0 && x == 0) || (k == 2 && x == w - 1)) p = edge;
+                else if (y == h - 2) p = shade;
+            }
+        s.frames[size_t(29 + k)] = sprw::MakeFrame(w, h, 0, base, std::move(px));
+    }
+}
+
 sprw::Set font(const FontSpec& f, const std::string& dir, bool small, const char* name) {
     sprw::Set s;
     std::string error;
     if (!sprgen::render_font(dir + "/" + f.file, small ? f.small_px : f.full_px, name, s, error)) die(error);
+    if (f.set == SET_GILL14) add_border_pieces(s);
     return s;
 }
 
