@@ -437,6 +437,7 @@ void stand_on_base(Actor* r, int16_t bx, int16_t bz, bool test_close) {
     ActorMotion& m = *r->motion;
     set_actor_position(r, bx, 0, bz);
     stop_at_position(r);
+    stop_actor(r);
     set_runner_base_code(r, static_cast<uint8_t>((m.base_code + 1) & ~1u));
     m.action = m.must_return ? STOPPED_AFTER_SLIDE : STANDING;
     m.start_base_code = m.base_code;

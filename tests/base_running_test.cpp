@@ -342,6 +342,28 @@ TEST_F(Runners, TheTrailingRunnerStopsShortOfAHeldBase) {
     EXPECT_EQ(trailing->motion->base_code, 3);
 }
 
+// A runner who reaches his base stands on it and stays there: his run's
+// velocity does not carry him on past second or third.
+TEST_F(Runners, ARunnerWhoReachesHisBaseStaysOnIt) {
+    struct Case {
+        int from;
+        int16_t x, z, base_x;
+    };
+    for (const Case& c : {Case{1, 1080, 1040, 1080}, Case{2, 40, 1080, 0}}) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        Actor* r = Running(c.from, c.from, c.x, c.z);
+        ball_actor->motion->action = BALL_HELD;
+        ball_has_bounced = 1;
+        RunUntil([&] { return r->motion->action != 79; }, fieldrig::STEP_1, 20);
+        EXPECT_EQ(r->motion->action, 80) << c.from;
+        EXPECT_EQ(r->motion->base_code, 2 * (c.from + 1)) << c.from;
+        EXPECT_TRUE(velocity_is_zero(r)) << c.from;
+        RunUntil([] { return false; }, fieldrig::STEP_1, 60);
+        EXPECT_EQ(r->motion->x, c.base_x) << c.from;
+        EXPECT_EQ(r->motion->z, 1080) << c.from;
+    }
+}
+
 // The batter-runner overruns first only when the ball comes down in the
 // infield, then walks back and stands on it.
 TEST_F(Runners, TheBatterRunnerOverrunsFirstOnAnInfieldBall) {

@@ -259,7 +259,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0x512ca5de5faa8e60ull);
+    ExpectTrace(0x679369ca53520595ull);
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0x84760a1cf3e6ad09ull);
+    ExpectTrace(0x8aed10b6e5ecf14ull);
 }
 }  // namespace
 
@@ -713,7 +713,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0x473ecac2531a4e75ull);
+    ExpectTrace(0x23b0e7a653d6a02eull);
 }
 
 }  // namespace
@@ -746,7 +746,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0x762695666f31606full);
+    ExpectTrace(0x91599d2e8586ab3bull);
 }
 
 }  // namespace

@@ -261,6 +261,59 @@ TEST_F(SpriteData, PitcherAndCatcherSetsHaveTheFramesTheActorsUse) {
 
 namespace {
 
+// The highest frame an animation shows in any of the five view groups, on
+// through its goto; -1 when it shows none before a set of its own.
+int HighestFrame(uint8_t animation) {
+    int highest = -1, groups = 0;
+    for (int hops = 0; hops < 4; ++hops) {
+        const AnimScriptSpan& span = anim_scripts[animation];
+        int next = -1;
+        for (int i = 0; i < span.pairs && next < 0; ++i) {
+            const uint8_t a = anim_script_pairs[span.first_pair + i][0], b = anim_script_pairs[span.first_pair + i][1];
+            if (a <= ANIM_MAX_TICKS) highest = std::max(highest, b + 4 * groups);
+            if (a == ANIM_GROUPS) groups = b;
+            if (a == ANIM_SET) return highest;
+            if (a == ANIM_GOTO) next = b;
+        }
+        if (next < 0) break;
+        animation = static_cast<uint8_t>(next);
+    }
+    return highest;
+}
+
+// Every animation the fielders start in a pair of sets shows frames both sets
+// hold, in both folders: a frame past a set's end never finishes its catch.
+TEST_F(SpriteData, FieldersAnimationsFitTheSetsTheyArePlayedIn) {
+    struct Start {
+        uint8_t animation, set_a, set_b;
+    };
+    static constexpr Start STARTS[] = {
+        {57, SET_DFLDA, SET_OFLDA},  {58, SET_DFLDA, SET_OFLDA},  {59, SET_DFLDA, SET_OFLDA},
+        {63, SET_DFLDA, SET_OFLDA},  {64, SET_DFLDA, SET_OFLDA},  {65, SET_DFLDA, SET_OFLDA},
+        {102, SET_DFLDA, SET_OFLDA}, {60, SET_DFLDB, SET_OFLDB},  {61, SET_DFLDB, SET_OFLDB},
+        {62, SET_DFLDB, SET_OFLDB},  {67, SET_DFLDB, SET_OFLDB},  {124, SET_DFLDB, SET_OFLDB},
+        {125, SET_DFLDB, SET_OFLDB}, {21, SET_DFLDC, SET_OFLDC},  {68, SET_DFLDC, SET_OFLDC},
+        {69, SET_DFLDC, SET_OFLDC},  {70, SET_DFLDC, SET_OFLDC},  {129, SET_DFLDC, SET_OFLDC},
+        {130, SET_DFLDC, SET_OFLDC}, {71, SET_DFLDD, SET_OFLDD},  {72, SET_DFLDD, SET_OFLDD},
+        {73, SET_DFLDD, SET_OFLDD},  {76, SET_DFLDD, SET_OFLDD},
+    };
+    for (const bool full : {true, false}) {
+        Headers(full);
+        for (const Start& s : STARTS) {
+            const int highest = HighestFrame(s.animation);
+            EXPECT_GE(highest, 0) << int(s.animation);
+            for (const uint8_t set : {s.set_a, s.set_b})
+                EXPECT_LT(highest, sprite_sets[set].frame_count)
+                    << (full ? "new_spr " : "lo_spr ") << "animation " << int(s.animation) << " in "
+                    << sprite_sets[set].name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A decoded frame of a loaded set, row by row at its decode width.
 std::vector<uint8_t> Decoded(int set, int frame) {
     const SpriteImage& f = sprite_sets[set].frames[frame];
