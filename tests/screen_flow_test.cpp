@@ -141,4 +141,22 @@ TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
                 testing::ExitedWithCode(0), "complete after [0-9]+ frames\nprefs 303 same 1 darkening 5 0 quit 1\n");
 }
 
+// From start-up straight to the bottom button and out, the preferences written.
+TEST(ScreenFlow, TheGameStartsOnItsMenuAndQuitsThroughTheQuitScreenSavingThePreferences) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); })};
+    for (int i = 0; i < 6; ++i) script.push_back(Key("down", KEY_DOWN));
+    script.push_back(Check("QUIT is hot", [] { return HotIs("QUIT"); }));
+    script.push_back(Key("Enter on QUIT", KEY_ENTER));
+    script.push_back(WaitFor("the QUIT screen with YES hot", [] { return OnScreen(menu_quit_screen) && Calm() && HotIs("YES"); }, 30));
+    script.push_back(Key("Enter on YES", KEY_ENTER));
+    script.push_back(UntilExit("the game ends", [] {}));
+    EXPECT_EXIT(screenflow::Run("quit", std::move(script),
+                                [] {
+                                    std::error_code ec;
+                                    std::fprintf(stderr, "prefs %d\n", int(std::filesystem::file_size("saves/prefs", ec)));
+                                }),
+                testing::ExitedWithCode(0), "prefs 303\n$");
+}
+
 }  // namespace
