@@ -1,9 +1,9 @@
 // A frame of a running exhibition during a pitch at 640 x 400, split into its
 // simulation step (every actor's update, the overlays' among them) and its
-// drawing of the sprites and overlays; and the line score drawn alone, as it
-// is redrawn on a change. The game starts once inside WinMain in the default
-// game folder; each run sets up a match and times at the first frame with a
-// pitch in flight, then leaves.
+// drawing of the sprites and overlays; and the line score and the batter card
+// drawn alone, as they are redrawn on a change. The game starts once inside
+// WinMain in the default game folder; each run sets up a match and times at
+// the first frame with a pitch in flight, then leaves.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include "foundation/actor_draw.h"
 #include "foundation/options.h"
+#include "match/batter_card.h"
 #include "match/line_score.h"
 #include "match/match_driver.h"
 #include "onfield/actor_pass.h"
@@ -114,9 +115,20 @@ void BM_DrawLineScore(benchmark::State& state) {
     });
 }
 
+void BM_DrawBatterCard(benchmark::State& state) {
+    AtAPitch(state, [&] {
+        if (!batter_card_actor || !batter_card_actor->render->buffer) {
+            state.SkipWithError("the batter card has no image");
+            return;
+        }
+        for (auto _ : state) draw_batter_card(batter_card_actor);
+    });
+}
+
 BENCHMARK(BM_PitchFrameSimulationStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PitchFrameDrawingSpritesAndOverlays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawLineScore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBatterCard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "match/match_state.h"
 #include "match/overlay_draw.h"
 #include "match/overlays.h"
+#include "match/pitcher_box.h"
 #include "onfield/actors.h"
 #include "onfield/events.h"
 
@@ -37,8 +38,6 @@ constexpr int FACE_ROWS = 76, FACE_COLS = 105;
 
 const char* const POSITIONS[10] = {"C", "P", "1B", "2B", "SS", "3B", "RF", "CF", "LF", "DH"};
 const char* const SPEEDS[4] = {"EXCELLENT", "GOOD", "AVERAGE", "LESS THAN AVG."};
-const char* const PITCHES[10] = {"FASTBALL", "FASTBALL", "CURVE",    "SLIDER", "CUTFAST",
-                                 "FORKBALL", "CHANGEUP", "SCREWBALL", "SINKER", "KNUCKLE"};
 
 int16_t face_decode_w() { const SpriteImage* f = set_frame(SET_GICO, FACE_FRAME); return f ? int16_t(f->decode_width) : 0; }
 int16_t face_decode_h() { const SpriteImage* f = set_frame(SET_GICO, FACE_FRAME); return f ? int16_t(f->decode_height) : 0; }
@@ -103,7 +102,7 @@ void batter_card_text(BatterCardText* out) {
     std::snprintf(out->spray, sizeof out->spray, "LF %02d%%  CF %02d%%  RF %02d%%", bytes[PB_LEFT], bytes[PB_CENTRE],
                   bytes[PB_RIGHT]);
     const int liked = bytes[PB_ARM] >> 5;
-    std::snprintf(out->likes, sizeof out->likes, "LIKES %sS", PITCHES[liked]);
+    std::snprintf(out->likes, sizeof out->likes, "LIKES %sS", pitch_names[liked]);
     std::snprintf(out->speed, sizeof out->speed, "%s SPEED", SPEEDS[bytes[PB_FLAGS] & 3]);
     const int ground = bytes[PB_GROUND], line = bytes[PB_LINE], fly = bytes[PB_FLY];
     const char* type = ground >= line && ground >= fly ? "GROUND BALL HITTER"

@@ -224,6 +224,9 @@ void free_actor_buffers() {
         ActorRender* r = a->render;
         // A sharing actor only borrows the panel's buffer.
         if (!shares_panel_buffer(a->motion->role) && r->buffer) MEM_Free(r->buffer);
+        // An overlay's picture and a decoded frame lie in the buffer: they go with it.
+        if (r->picture == r->buffer) r->picture = nullptr;
+        if (r->decoded == r->buffer) r->decoded = nullptr;
         r->buffer = nullptr;
         r->buffer_size = 0;
     }

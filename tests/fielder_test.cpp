@@ -12,6 +12,8 @@
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
 #include "league/match_stats.h"
+#include "match/banners.h"
+#include "match/layout.h"
 #include "match/match_setup.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
@@ -443,6 +445,10 @@ TEST_F(Machine, AutoFieldingOnAndOffTouchedAndHandedBack) {
     fielder_update(cf);
     EXPECT_EQ(m.action, 139) << "touched";
     EXPECT_EQ(auto_fielding_cancelled, 1);
+    const Actor* banner = find_banner(14);
+    ASSERT_NE(banner, nullptr) << "AUTO FIELDING OFF!";
+    EXPECT_EQ(banner->motion->y, scale_y(275));
+    EXPECT_EQ(banner->motion->x + banner->render->picture_w / 2, scale_x(320));
     user_takes_fielder(cf);
     EXPECT_EQ(m.action, 139) << "cancelled for the rest of the half inning";
     // The take-over button hands the fielding back once the script chose a fielder.

@@ -334,7 +334,7 @@ TEST_F(Sprites, BannerBufferFitsTheLongestText) {
     EXPECT_EQ(w % 4, 0);
 }
 
-TEST_F(Sprites, PanelRolesShareTheDerbyPanelsBuffer) {
+TEST_F(Sprites, PanelRolesShareTheDerbyPanelsBufferAndPicturesGoWithTheBuffers) {
     posn_panel_w = 460, posn_panel_h = 169;
     derby_status_actor = add_actor(ROLE_DERBY_STATUS, 100, nullptr);
     Actor* sharing[] = {add_actor(ROLE_PITCHER_BOX, 82, nullptr), add_actor(ROLE_LINE_SCORE, 100, nullptr),
@@ -352,9 +352,15 @@ TEST_F(Sprites, PanelRolesShareTheDerbyPanelsBuffer) {
     }
     EXPECT_EQ(marker->render->buffer, nullptr);  // a role without a buffer
     EXPECT_NE(ball->render->buffer, nullptr);
+    // Pictures shown from the buffers never outlive them.
+    sharing[0]->render->picture = sharing[0]->render->buffer;
+    ball->render->picture = ball->render->decoded = ball->render->buffer;
     free_actor_buffers();
     EXPECT_EQ(MEM_GetFree(0), free_before);
     for (Actor* a : sharing) EXPECT_EQ(a->render->buffer, nullptr);
+    EXPECT_EQ(sharing[0]->render->picture, nullptr);
+    EXPECT_EQ(ball->render->picture, nullptr);
+    EXPECT_EQ(ball->render->decoded, nullptr);
     destroy_actors();
 }
 

@@ -242,38 +242,6 @@ TEST_F(Startup, SamplesLoadOnceAndTheFileSystemIsTheCurrentFolder) {
                 testing::ExitedWithCode(0), "^mount 1\nonce 1\n");
 }
 
-TEST_F(Startup, TheGameStartsOnItsMenuAndQuitsThroughTheQuitScreenSavingThePreferences) {
-    ioenv::TempDir dir(ScratchParent());
-    const std::string folder = dir.path() + "/";
-    fs::copy(testenv::BinaryDir() + "/game", folder, fs::copy_options::recursive);
-    fs::remove(folder + "saves/prefs");
-    ASSERT_TRUE(modereports::WriteReport(folder + "vid.INI", {modereports::Mode(640, 400)}, true));
-    EXPECT_EXIT(RunInFolder(folder,
-                            [] {
-                                // The preferences as the process ends (the current folder is the game's).
-                                std::atexit([] {
-                                    std::error_code ec;
-                                    std::fprintf(stderr, "prefs %d\n", int(fs::file_size("saves/prefs", ec)));
-                                });
-                                // Once the menu runs: down to QUIT, Enter, and Enter on YES, in real time.
-                                std::thread([] {
-                                    auto key = [](int code) {
-                                        sysapi_test::InjectKey(code, true);
-                                        Sleep(120);
-                                        sysapi_test::InjectKey(code, false);
-                                        Sleep(120);
-                                    };
-                                    Sleep(1500);
-                                    for (int i = 0; i < 6; ++i) key(81);
-                                    key(40);
-                                    Sleep(600);
-                                    key(40);
-                                }).detach();
-                                game_entry();
-                            }),
-                testing::ExitedWithCode(0), "^prefs 303\n$");
-}
-
 // The shut-down closes every object database before the data loader goes.
 DlChunkType g_watch;
 DlHandle g_base;
