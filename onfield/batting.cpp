@@ -545,6 +545,8 @@ Actor* runner_from_batter() {
 }
 
 void leave_box_after_out(Actor* batter) {
+    // Put out while a runner still ran, he never got the camera's first move: it comes once they settle.
+    if (camera_in_batting_view() && !camera_moving && runners_settled(0)) first_base_view();
     if (camera_in_batting_view() || camera_moving) return;
     Actor* r = runner_from_batter();
     if (!r) return;

@@ -8,6 +8,7 @@
 #include "match/game_frame.h"
 #include "match/banners.h"
 #include "onfield/ball.h"
+#include "onfield/camera.h"
 #include "onfield/base_running.h"
 #include "onfield/batting.h"
 #include "onfield/count.h"
@@ -162,6 +163,28 @@ TEST_F(Batting, ThreeStrikesEndTheStatesThatWaitForThePitch) {
         Update(1);
         EXPECT_EQ(B().action, c.to) << c.from;
     }
+}
+
+// Struck out while a runner still runs, the batter waits in the box; once the
+// runners settle the camera makes its first move and he walks off.
+TEST_F(Batting, AStrikeoutDuringARunLeavesTheBoxOnceTheRunnersSettle) {
+    View(1);
+    Actor* runner = PlaceRunner(1, 1);
+    runner->motion->action = 79;  // running
+    camera_moving = 0;
+    B().action = 198;
+    Update(1);
+    EXPECT_EQ(B().action, 198);
+    EXPECT_EQ(camera_moving, 0) << "no move while he runs";
+    runner->motion->action = 80;  // on his base
+    Update(1);
+    EXPECT_EQ(camera_moving, 1) << "the first move";
+    EXPECT_LT(RunUntil([&] {
+                  camera_update();  // the match frame's camera step
+                  return B().action == 100;
+              }),
+              200)
+        << "he walks off";
 }
 
 // A pitch crossing inside the batter's boxes hits him; a hit batsman makes no contact.
