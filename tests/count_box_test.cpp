@@ -33,10 +33,10 @@ protected:
         count_w = BOX_W, count_h = BOX_H;
         game_mode = GM_EXHIBITION;
         reset_event_lists();
-        std::vector<solidframes::Spec> specs(31, solidframes::Spec{4, 4, 0, 0, 1});
-        specs[29] = {BOX_W, BOX_H, 0, 0, COUNT_FILL};
-        specs[30] = {BOX_W, BOX_H, 0, 0, DERBY_FILL};
-        gico_.emplace(SET_GICO, specs);
+        std::vector<solidframes::SolidFrame> shapes(31, solidframes::SolidFrame{4, 4, 0, 0, 1});
+        shapes[29] = {BOX_W, BOX_H, 0, 0, COUNT_FILL};
+        shapes[30] = {BOX_W, BOX_H, 0, 0, DERBY_FILL};
+        gico_.emplace(SET_GICO, shapes);
         fonts_.emplace(4, GLYPH);
         image_.assign(size_t(BOX_W) * BOX_H, 0);
         render_ = {};

@@ -35,9 +35,9 @@ protected:
         strike_zone = {30, 10, 20, 40, 18};
         reset_event_lists();
         reset_sim_steps();
-        std::vector<solidframes::Spec> specs;
-        for (uint8_t i = 0; i < 9; ++i) specs.push_back({12, 16, 6, 8, uint8_t(POSE_COLOUR + i)});
-        sign_.emplace(SET_SIGN, specs);
+        std::vector<solidframes::SolidFrame> shapes;
+        for (uint8_t i = 0; i < 9; ++i) shapes.push_back({12, 16, 6, 8, uint8_t(POSE_COLOUR + i)});
+        sign_.emplace(SET_SIGN, shapes);
         const uint8_t repertoire[4] = {1, 6, 2, 9};
         std::copy(repertoire, repertoire + 4, pitch_repertoire);
         image_.assign(12 * 16, 0);

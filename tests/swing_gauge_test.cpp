@@ -33,9 +33,9 @@ protected:
         game_mode = GM_EXHIBITION;
         reset_event_lists();
         reset_sim_steps();
-        std::vector<solidframes::Spec> specs(18, solidframes::Spec{4, 4, 0, 0, 1});
-        specs[17] = {W, H, HOT_X, HOT_Y, BAR};
-        gico_.emplace(SET_GICO, specs);
+        std::vector<solidframes::SolidFrame> shapes(18, solidframes::SolidFrame{4, 4, 0, 0, 1});
+        shapes[17] = {W, H, HOT_X, HOT_Y, BAR};
+        gico_.emplace(SET_GICO, shapes);
         image_.assign(size_t(W) * H, 0);
         render_ = {};
         render_.buffer = image_.data();

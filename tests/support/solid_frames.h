@@ -10,7 +10,7 @@
 
 namespace solidframes {
 
-struct Spec {
+struct SolidFrame {
     uint16_t w, h;
     int16_t hot_x, hot_y;
     uint8_t colour;
@@ -18,11 +18,11 @@ struct Spec {
 
 class SolidSet {
 public:
-    SolidSet(int set, const std::vector<Spec>& specs) : set_(set), saved_(sprite_sets[set]) {
-        frames_.resize(specs.size());
-        data_.resize(specs.size());
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const Spec& s = specs[i];
+    SolidSet(int set, const std::vector<SolidFrame>& shapes) : set_(set), saved_(sprite_sets[set]) {
+        frames_.resize(shapes.size());
+        data_.resize(shapes.size());
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const SolidFrame& s = shapes[i];
             for (uint32_t left = uint32_t(s.w) * s.h; left > 0;) {
                 const uint32_t n = left < RLE_MAX_RUN ? left : RLE_MAX_RUN;
                 data_[i].push_back(uint8_t(RLE_REPEAT | n));
