@@ -14,3 +14,6 @@ void sync_calendar_month();
 // set to be simulated as to be played: 1, 0 when fewer, -1 when no game is open.
 extern int8_t month_choice_state;
 extern int8_t season_choice_state;
+
+// The season calendar screen.
+void open_calendar();

@@ -8,3 +8,6 @@ void check_schedule();
 // The all-star ballot's page and the team it shows.
 extern uint8_t ballot_page;
 extern uint8_t ballot_team;
+
+// The credits screen.
+void open_credits();

@@ -1,19 +1,28 @@
 // Until the screens are built, each match action records its call and ends
 // the chain of next actions; the main menu's buttons lead nowhere yet, the
 // derby ends after its first round, and the item families of later screens
-// leave their items without a box and draw nothing.
+// leave their items without a box and draw nothing. The screens still to come
+// open nothing.
 #include "frontend/frontend_seams.h"
 
+#include "frontend/attract.h"
+#include "frontend/calendar.h"
 #include "frontend/credits.h"
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
+#include "frontend/leaders_screen.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
 #include "frontend/overlay_items.h"
+#include "frontend/park_chooser.h"
+#include "frontend/record_screen.h"
+#include "frontend/roster_book.h"
 #include "frontend/roster_items.h"
 #include "frontend/season_items.h"
+#include "frontend/season_slots.h"
+#include "frontend/standings_screen.h"
 
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
@@ -48,3 +57,14 @@ void check_schedule() {}
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_data_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
+
+void open_calendar() {}
+void open_standings() {}
+void open_league_leaders() {}
+void open_records() {}
+void open_credits() {}
+void open_roster() {}
+void open_save_season() {}
+void open_load_season() {}
+void run_attract_sequence() {}
+void show_fielder_positioning() {}

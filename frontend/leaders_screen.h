@@ -11,3 +11,6 @@ extern uint8_t leaders_filter;   // 0..2 players, 3..5 clubs, 6 + k the players 
 // 9 SHO, 10 K, 11 BB. Under the player filters 0..2 the averages and the earned-run
 // key are negated for a player below the qualifying line.
 int32_t stat_value(uint16_t id, int column);
+
+// The league leaders screen.
+void open_league_leaders();

@@ -10,3 +10,6 @@ int find_lineup_slot(int team, uint16_t id, int32_t* entry, int side);
 // with `keep` (the pause menu's changes) only his warm-up mark. The entry keeps
 // its fielding slot.
 void place_in_lineup(int team, int roster_slot, int entry, int keep);
+
+// The roster screens of the season hub.
+void open_roster();

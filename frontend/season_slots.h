@@ -11,3 +11,7 @@ void setup_new_season();
 // the zoomed form first shrinks the labels of the screen left.
 void back_to_main_menu();
 void back_to_main_menu_zoomed();
+
+// The save slots of the season hub and the load slots of the season menu.
+void open_save_season();
+void open_load_season();

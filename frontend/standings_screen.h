@@ -20,3 +20,6 @@ extern std::vector<PictureCall> show_picture_with_text_calls;
 
 // The league the standings screen shows (0 the first).
 extern uint8_t standings_league;
+
+// The standings and simulation screen.
+void open_standings();
