@@ -34,7 +34,6 @@ void start_play_ball();
 void open_exhibition_menu();
 void open_season_menu();
 void open_practice_menu();
-void open_options_menu();
 
 // The back actions the screens share: the labels shrink away, the menu
 // background comes back and a screen is built with its labels growing.
