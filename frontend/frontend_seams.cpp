@@ -48,8 +48,6 @@ int run_derby_round() { return 1; }
 
 void start_play_ball() {}
 void open_exhibition_menu() {}
-void open_season_menu() {}
-void open_practice_menu() {}
 void open_options_menu() {}
 void open_derby_menu(int) {}
 void check_schedule() {}
