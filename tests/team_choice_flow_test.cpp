@@ -99,6 +99,54 @@ TEST(TeamChoiceFlow, TheSeasonPickerCyclesClubsSwitchesLeaguesAndLeadsToTheSeaso
     EXPECT_EXIT(screenflow::Run("picker", std::move(script)), testing::ExitedWithCode(0), "complete after");
 }
 
+TEST(TeamChoiceFlow, TheExhibitionPickersTakeTheAllStarsAndAltSwitchesTheAwayClub) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm() && hot_node; }),
+        // START of the exhibition menu opens CHOOSE HOME.
+        Do("START", [] { next_action = [] {
+            next_action = nullptr;
+            choose_home_team();
+        }; }),
+        WaitFor("CHOOSE HOME", [] { return TitleIs("CHOOSE HOME") && team_descriptions && hot_node; }, 40),
+        Check("on the home byte, the all-star default", [] {
+            return team_picker_target == &game_options.team1 && game_options.team1 == 29 &&
+                   game_options.choose_team_step == 1;
+        }),
+        Key("right", KEY_RIGHT),
+        Key("right", KEY_RIGHT),
+        Key("right", KEY_RIGHT),
+        WaitFor("the third club of the cycle", [] { return game_options.team1 == 2; }, 10),
+        Check("and its description", [] { return DescriptionOf(2, "The Stokers"); }),
+        Shot("01_choose_home"),
+        Key("left", KEY_LEFT),
+        Key("left", KEY_LEFT),
+        Key("left", KEY_LEFT),
+        WaitFor("left from club 0 gives the all-stars of the second league", [] { return game_options.team1 == 29; }, 10),
+        Key("left", KEY_LEFT),
+        WaitFor("then the last club", [] { return game_options.team1 == 27; }, 10),
+        Key("Enter on DONE", KEY_ENTER),
+        WaitFor("CHOOSE AWAY", [] { return TitleIs("CHOOSE AWAY") && Calm() && hot_node; }, 40),
+        Check("the park is the home club's, the picker on the away byte", [] {
+            return game_options.park_team == 27 && team_picker_target == &game_options.team2 &&
+                   game_options.choose_team_step == 2 && game_options.team2 == 28;
+        }),
+        Key("ALT", KEY_LALT),
+        WaitFor("ALT: the first league's all-stars give the second league's first club",
+                [] { return game_options.team2 == 14; }, 10),
+        Key("ALT", KEY_LALT),
+        WaitFor("and back", [] { return game_options.team2 == 0; }, 10),
+        Shot("02_choose_away"),
+        Key("Esc", KEY_ESC),
+        WaitFor("Esc on the away picker goes back to CHOOSE HOME",
+                [] { return TitleIs("CHOOSE HOME") && team_picker_target == &game_options.team1; }, 40),
+        Check("the home club stays", [] { return game_options.team1 == 27; }),
+        Do("quit", [] { menu_quit = 1; }),
+        UntilExit("the game ends", [] {}),
+    };
+    EXPECT_EXIT(screenflow::Run("exhpick", std::move(script)), testing::ExitedWithCode(0), "complete after");
+}
+
 // Down n times from the top of a stacked menu, then Enter.
 void Pick(std::vector<Step>& script, int downs, const char* text) {
     for (int i = 0; i < downs; ++i) script.push_back(Key("down", KEY_DOWN));
