@@ -37,17 +37,9 @@ void record(const char* name) {
 
 }  // namespace
 
-void return_to_season_menu() { record("return_to_season_menu"); }
-void return_to_main_menu() { record("return_to_main_menu"); }
-void return_to_main_menu_after_quit() { record("return_to_main_menu_after_quit"); }
-void return_to_batting_practice() { record("return_to_batting_practice"); }
-void return_to_pitching_practice() { record("return_to_pitching_practice"); }
-void return_to_fielding_practice() { record("return_to_fielding_practice"); }
 void show_derby_results() { record("show_derby_results"); }
 int run_derby_round() { return 1; }
 
-void start_play_ball() {}
-void open_exhibition_menu() {}
 void open_season_menu() {}
 void open_practice_menu() {}
 void open_options_menu() {}
@@ -64,6 +56,10 @@ void open_league_leaders() {}
 void open_records() {}
 void open_credits() {}
 void open_roster() {}
+void open_pre_match_book() {
+    menu_choice = 2;
+    queue_next_game();
+}
 void open_save_season() {}
 void open_load_season() {}
 void run_attract_sequence() {}
