@@ -8,6 +8,8 @@
 #include "frontend/options_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
+#include "frontend/practice.h"
+#include "frontend/season_hub.h"
 #include "frontend/season_slots.h"
 #include "frontend/team_picker.h"
 #include "frontend/transitions.h"
@@ -56,7 +58,7 @@ const MenuItemDecl main_items[] = {
     button(303, NODE_RESTING, "EXHIBITION", open_exhibition_menu),
     button(303, NODE_RESTING, "SEASON", open_season_menu, menu_season),
     button(303, NODE_RESTING, "TATER", open_derby_from_main_menu),
-    button(303, NODE_RESTING, "PRACTICE", open_practice_menu),
+    button(303, NODE_RESTING, "PRACTICE", open_practice_menu, menu_practice),
     button(303, NODE_PLAIN, "OPTIONS", open_options_menu, menu_options),
     button(303, NODE_PLAIN, "QUIT", open_next_menu, menu_quit_screen),
     build_action(start_spinning_logo),
@@ -157,6 +159,7 @@ void new_season() { choose_season_team(); }
 void choose_season_length() {
     select_option_choice();
     setup_new_season();
+    show_menu(menu_season_hub, 1, 1);
 }
 
 void select_option_choice() {

@@ -4,16 +4,20 @@
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
 #include "foundation/sound.h"
+#include "frontend/controller_sides.h"
 #include "frontend/credits.h"
 #include "frontend/derby.h"
 #include "frontend/main_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
+#include "frontend/practice.h"
 #include "frontend/preferences.h"
+#include "frontend/season_hub.h"
 #include "frontend/transitions.h"
 
 uint16_t options_return = 1;
-MenuList options_return_lists[OPTIONS_RETURNS] = {nullptr, nullptr, menu_main};
+MenuList options_return_lists[OPTIONS_RETURNS] = {nullptr, nullptr, menu_main, menu_exhibition, menu_practice,
+                                                  menu_season_hub};
 
 uint8_t controllers_page = 1;
 MenuList controllers_return_list;

@@ -10,8 +10,10 @@
 #include "foundation/teams.h"
 #include "frontend/item_helpers.h"
 #include "frontend/main_loop.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
+#include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
@@ -59,7 +61,7 @@ const MenuItemDecl picker_items[] = {
     build_action(set_cursor_start, 0, 337),
     {},
 };
-const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back_item(leave_team_choice), {}};
+const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back_item(leave_team_choice, menu_exhibition), {}};
 const MenuItemDecl away_items[] = {title("CHOOSE AWAY"), back_item(choose_home_team), {}};
 const MenuItemDecl season_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice, menu_season), {}};
 
@@ -265,6 +267,11 @@ void choose_team_done() {
             game_options.park_team = static_cast<int8_t>(game_options.team1);
             clamp_park_index();
             choose_away_team();
+            break;
+        case 2:
+            menu_player = 1;
+            show_menu(menu_park_exhibition, 0, 0);
+            free_team_descriptions();
             break;
         case 3:
             open_list_on_main_background(menu_season_length);
