@@ -1,5 +1,7 @@
 #include "frontend/main_menu.h"
 
+#include <algorithm>
+
 #include "foundation/options.h"
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
@@ -21,6 +23,10 @@ const SeasonMonth month_table[SEASON_MONTHS] = {
     {"July", "July", 3, 2, 31},   {"August", "Aug.", 4, 5, 31},    {"September", "Sept.", 5, 1, 30},
     {"October", "Oct.", 6, 3, 31},
 };
+
+void swap_bytes(void* a, void* b, size_t n) {
+    std::swap_ranges(static_cast<uint8_t*>(a), static_cast<uint8_t*>(a) + n, static_cast<uint8_t*>(b));
+}
 
 const char* month_short_name(int month) {
     return month >= 0 && month < SEASON_MONTHS ? month_table[month].short_name : "";

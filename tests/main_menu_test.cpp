@@ -2,6 +2,8 @@
 // on the nodes of a screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/platform/memory.h"
 #include "foundation/options.h"
 #include "frontend/main_menu.h"
@@ -33,6 +35,13 @@ TEST(SeasonDates, DaysFallInTheirMonths) {
     EXPECT_STREQ(month_short_name(4), "Aug.");
     EXPECT_STREQ(month_short_name(7), "");
     EXPECT_EQ(month_length(-1), 0);
+}
+
+TEST(SwapBytes, ExchangesExactlyTheCount) {
+    uint8_t a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
+    swap_bytes(a, b, 3);
+    EXPECT_EQ((std::vector<uint8_t>(a, a + 4)), (std::vector<uint8_t>{5, 6, 7, 4}));
+    EXPECT_EQ((std::vector<uint8_t>(b, b + 4)), (std::vector<uint8_t>{1, 2, 3, 8}));
 }
 
 // Choices and toggles on nodes of a screen without a display.
