@@ -141,6 +141,7 @@ void ball_to_pitcher() {
     if (game_mode == GM_FIELDING_PRACTICE || !pitcher_actor) return;
     give_ball_to(pitcher_actor);
     ball_owner_role = ROLE_PITCHER;
+    ball_phase = BALL_PHASE_WITH_PITCHER;
     if (user_pitches() || !runners_running())
         end_play_now();
     else
