@@ -133,6 +133,7 @@ void end_of_play_reset() {
     }
     ball_actor->motion->action = BALL_WITH_PITCHER;
     ball_owner_role = ROLE_PITCHER;
+    ball_phase = BALL_PHASE_WITH_PITCHER;
     play_phase = 0;
     reset_runner_flags();
 }

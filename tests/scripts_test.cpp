@@ -601,9 +601,13 @@ TEST_F(Decisions, AWalkedBatterStopsAtFirstWhenNothingIsForced) {
     program_state = PS_HUMAN_FIELDS;
     Actor* second = PlaceRunner(1, 2);
     Actor* third = PlaceRunner(3, 3);
-    ball_phase = BALL_PHASE_IN_PLAY;  // the last batted ball's
+    // The last play's batted ball comes back to the pitcher either way.
+    ball_phase = BALL_PHASE_IN_PLAY;
     ball_to_pitcher();
-    EXPECT_EQ(ball_phase, BALL_PHASE_WITH_PITCHER) << "the ball is back with the pitcher";
+    EXPECT_EQ(ball_phase, BALL_PHASE_WITH_PITCHER);
+    ball_phase = BALL_PHASE_IN_PLAY;
+    end_of_play_reset();
+    EXPECT_EQ(ball_phase, BALL_PHASE_WITH_PITCHER);
     give_ball_to(catcher_actor);  // the catcher holds ball four
     post_award_bases();
     update_actors();
