@@ -12,8 +12,9 @@ struct Actor;
 void set_overlay_box(Actor* actor, uint8_t* image, uint16_t image_w, uint16_t image_h, uint16_t shown_w,
                      uint16_t shown_h, int16_t x, int16_t y);
 
-// Decodes a frame of a sprite set into the overlay's own image buffer, 8-bit;
-// null when the frame does not exist or does not fit the buffer.
+// Decodes a frame of a sprite set into the overlay's own image buffer, 8-bit,
+// its rows align4(decode width) apart as the overlay layers draw them; null
+// when the frame does not exist or does not fit the buffer.
 const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame);
 // The same, placed by the frame's hot spot on (x, y) at its decode size.
 const SpriteImage* show_overlay_frame(Actor* actor, int set, int frame, int16_t x, int16_t y);

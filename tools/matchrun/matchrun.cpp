@@ -10,6 +10,8 @@
 //   --play              pitch and bat by the driver's own choices
 //                       (the tally of pitches and the pad's swings at the end)
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
+//   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
+//   --help-count N      the pitching help's count (how many pitches it helps with)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -75,6 +77,7 @@ struct Settings {
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
+    int batter_skill = -1, help_count = -1;  // -1 leaves them as the set-up made them
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -133,6 +136,8 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
+        else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
+        else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
@@ -196,6 +201,8 @@ int AppMain(int argc, char** argv) {
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
+    if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
+    if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
