@@ -12,6 +12,7 @@
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
 //   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
 //   --help-count N      the pitching help's count (how many pitches it helps with)
+//   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -77,7 +78,7 @@ struct Settings {
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
-    int batter_skill = -1, help_count = -1;  // -1 leaves them as the set-up made them
+    int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -138,6 +139,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
         else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
         else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
+        else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
@@ -203,6 +205,7 @@ int AppMain(int argc, char** argv) {
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
     if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
     if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
+    if (settings.tutor >= 0) game_options.tutor = static_cast<uint8_t>(settings.tutor);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
