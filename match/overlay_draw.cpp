@@ -9,6 +9,7 @@
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "foundation/teams.h"
+#include "frontend/names.h"
 #include "frontend/text.h"
 #include "onfield/actors.h"
 
@@ -163,4 +164,10 @@ void team_short_label(char* buffer, int team) {
     std::strcpy(buffer, name);
     str_lower(buffer);
     cut_at_paren(buffer);
+}
+
+void team_panel_label(char* buffer, int team, int16_t max) {
+    team_short_label(buffer, team);
+    str_upper(buffer);
+    truncate_to_width(buffer, 0, max);
 }

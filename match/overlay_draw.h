@@ -53,3 +53,6 @@ void widen_to_text(const char* text, int16_t* width);
 void cut_at_paren(char* text);
 // The team's short name, lower-cased and cut at its first "(".
 void team_short_label(char* buffer, int team);
+// The same upper-cased, cut to fit max pixels in style 0: a team's name in a
+// panel's name column.
+void team_panel_label(char* buffer, int team, int16_t max);

@@ -5,7 +5,6 @@
 
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
-#include "frontend/names.h"
 #include "frontend/text.h"
 #include "league/match_stats.h"
 #include "match/layout.h"
@@ -41,9 +40,7 @@ void draw_score_panel(Actor* actor) {
         static_cast<int16_t>(spanel_runs_x - shell_text_width("00", 0) / 2 - 1 - spanel_name_x);
     for (int row = 0; row < 2; ++row) {
         char name[64];
-        team_short_label(name, sides[row] == 0 ? game_options.team1 : game_options.team2);
-        str_upper(name);
-        truncate_to_width(name, 0, name_room);
+        team_panel_label(name, sides[row] == 0 ? game_options.team1 : game_options.team2, name_room);
         draw_formatted_text(&target, 0, spanel_name_x, row_y[row], OWN_COLOURS, name);
         char number[8];
         std::snprintf(number, sizeof number, "%d", runs[row == 0 ? 1 : 0]);

@@ -5,6 +5,8 @@
 #   pitching  pitching practice with TUTOR on and a scripted pitch: the pitcher
 #             box, the signals, the meter, the pitching help, the radar, a banner
 #   derby     the home-run derby's count box
+#   innings   an exhibition tied into extra innings, halves retired by the harness:
+#             the line score after the top and the bottom of the 12th
 #   overlay_images.sh golden MATCHRUN OUT GOLDEN   against the golden pictures in
 #                                                  GOLDEN/<scene>/mode<n>
 #                                                  (QM_UPDATE_GOLDEN=1 rewrites them)
@@ -13,13 +15,15 @@
 # Run in the game folder.
 set -e
 what=$1 matchrun=$2 out=$3 golden=$4
-scenes="play pitching derby"
+scenes="play pitching derby innings"
 scene_args() {
     case $1 in
     play) echo "--mode 2 --park 3 --wind 1 --play --frames 420 --at 20,120,200,360" ;;
     pitching) echo "--mode 6 --tutor 1 --frames 300 --script 100:up,140:pitch,180:pitch,200:pitch,215:pitch" \
                    "--at 20,104,120,150,185,260" ;;
     derby) echo "--mode 4 --frames 40 --at 20" ;;
+    innings) echo "--mode 2 --retire-halves 20 --runs 1,1,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1" \
+                  "--frames 2880 --at 2750,2870" ;;
     esac
 }
 run() {  # run <scene> <dir> <hi-res> [a wrapper such as xvfb-run]

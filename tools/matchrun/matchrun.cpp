@@ -21,6 +21,8 @@
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
+//   --retire-halves N   the same, but the side is retired after N frames and the
+//                       play flow ends the half (the line score, DUE UP)
 //   --quit-at N         QUIT GAME at frame N
 //   --no-pitcher SIDE   that side's line-up has nobody at the pitcher's position
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
@@ -75,6 +77,7 @@ struct Settings {
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
+    bool retire = false;  // end_halves through the play flow's side retired
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
@@ -141,6 +144,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
         else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
+        else if (a == "--retire-halves") s.end_halves = static_cast<uint32_t>(Number(next())), s.retire = true;
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
         else if (a == "--no-pitcher") s.match.no_pitcher = static_cast<int>(Number(next()));
@@ -229,12 +233,17 @@ int AppMain(int argc, char** argv) {
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
         if (settings.quit_at && frame == settings.quit_at) quit_match = 1, match_abandoned = 1;  // as QUIT GAME
-        if (settings.end_halves && !half_inning_over && half_inning <= 1 &&
+        // Retired halves count the frames of play only (not the side change's).
+        const bool counting = !settings.retire || play_state == 23;
+        if (settings.end_halves && !half_inning_over && half_inning <= 1 && counting &&
             ++half_polls >= settings.end_halves) {
             const uint32_t runs = halves_ended < settings.runs.size() ? settings.runs[halves_ended] : 0;
             team_game_records[batting_side & 1].runs_by_inning[inning_slot()] += static_cast<uint8_t>(runs);
             outs = 3;
-            half_inning_over = 1;
+            if (settings.retire)
+                play_state = 2;  // the side retired
+            else
+                half_inning_over = 1;
             half_polls = 0;
             ++halves_ended;
         }
