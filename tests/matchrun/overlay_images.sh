@@ -19,8 +19,10 @@ scenes="play pitching derby innings"
 scene_args() {
     case $1 in
     play) echo "--mode 2 --park 3 --wind 1 --play --frames 420 --at 20,120,200,360" ;;
-    pitching) echo "--mode 6 --tutor 1 --frames 300 --script 100:up,140:pitch,180:pitch,200:pitch,215:pitch" \
-                   "--at 20,104,120,150,185,260" ;;
+    pitching)  # the pitch chosen, the target set, the power held over 13 polls, the accuracy
+        power=$(seq -s, -f '%g:pitch' 180 192)
+        echo "--mode 6 --tutor 1 --frames 300 --script 100:up,140:pitch,$power,205:pitch" \
+             "--at 4,20,104,120,190,202,270,285" ;;
     derby) echo "--mode 4 --frames 40 --at 20" ;;
     innings) echo "--mode 2 --retire-halves 20 --runs 1,1,0,0,0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1" \
                   "--frames 2880 --at 2750,2870" ;;
