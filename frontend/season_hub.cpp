@@ -69,8 +69,8 @@ void grey_next_game() {
 }
 
 void abandon_season() {
-    reset_season_stats();
-    back_to_main_menu_zoomed();
+    current_menu = menu_season_length;
+    reset_season_and_open_next();
 }
 
 void leave_season_hub() {
