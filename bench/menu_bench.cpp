@@ -2,7 +2,8 @@
 // game folder with the real start-up: one menu frame on the main menu (hit
 // test, blink, pointer save and restore), one frame of the label zoom (the
 // screen refreshed and every node drawn), one darkening frame at 640 x 400,
-// and the menu background shown when it is held and when it must be read.
+// the menu background shown when it is held and when it must be read, and a
+// frame of the controller-sides screen.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "foundation/startup.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
@@ -63,6 +65,17 @@ void BM_MenuBackgroundRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MenuBackgroundRead)->Unit(benchmark::kMicrosecond);
+
+// One frame of the controller-sides screen: the whole clean background
+// copied, the two icons and the two logos scaled by their turn.
+void BM_ControllerSidesFrame(benchmark::State& state) {
+    game_options.team1 = 3;
+    game_options.team2 = 20;
+    start_play_ball();
+    for (auto _ : state) run_frame_tasks();
+    menu_clear_all();
+}
+BENCHMARK(BM_ControllerSidesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

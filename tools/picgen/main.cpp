@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         using Draw = bool (*)(const std::string&, picart::Image&, std::string&);
         const std::pair<const char*, Draw> pictures[] = {
             {"LOADING.PCX", picart::loading_picture}, {"TIKLOAD.PCX", picart::ticket_picture},
-            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture},
-            {"contr.pcx", picart::controller_picture}, {"practice.pcx", picart::practice_picture}};
+            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture}};
         for (auto [name, draw] : pictures) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
