@@ -1,7 +1,6 @@
-// Until the screens are built, the item families of later screens leave their
-// items without a box and draw nothing, the screens still to come open
-// nothing, and the pre-match book queues its exhibition at once. The record
-// of the last match action stays for the network menu's return.
+// Until the screens are built: the screens still to come open nothing, their
+// item families leave their items without a box and draw nothing, and the
+// pre-match book starts the exhibition at once.
 #include "frontend/frontend_seams.h"
 
 #include "frontend/attract.h"

@@ -1,10 +1,10 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx". picgen table <font folder>
-// <table> <out file>: a picture drawn from its source table. picgen parks
-// <shots folder> <out folder>: "<prefix>.pcx" of each club's park from
-// parkview's "park_<prefix>.ppm", the sky keyed.
+// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx".
+// picgen table <font folder> <table> <out file>: a picture drawn from its
+// source table. picgen parks <shots folder> <out folder>: "<prefix>.pcx" of
+// each club's park from parkview's "park_<prefix>.ppm", the sky keyed.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +70,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 5 && std::strcmp(argv[1], "table") == 0) {
+        std::string table;
+        if (!toolfiles::ReadText(argv[3], table)) return Fail(std::string("cannot read ") + argv[3]);
+        picart::Image image(1, 1, {});
+        if (!picart::table_picture(argv[2], table, image, error) || !WritePicture(argv[4], image, error))
+            return Fail(std::string(argv[3]) + ": " + error);
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "parks") == 0) {
         for (const TeamEntry& t : team_table) {
             if (t.id >= 28) continue;
@@ -82,14 +90,6 @@ int main(int argc, char** argv) {
             if (!pcxw::EncodePcx(picart::park_picture(w, h, rgb), bytes, error)) return Fail(out + ": " + error);
             if (!toolfiles::WriteWhole(out, bytes)) return Fail("cannot write " + out);
         }
-        return 0;
-    }
-    if (argc == 5 && std::strcmp(argv[1], "table") == 0) {
-        std::string table;
-        if (!toolfiles::ReadText(argv[3], table)) return Fail(std::string("cannot read ") + argv[3]);
-        picart::Image image(1, 1, {});
-        if (!picart::table_picture(argv[2], table, image, error) || !WritePicture(argv[4], image, error))
-            return Fail(std::string(argv[3]) + ": " + error);
         return 0;
     }
     std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n"
