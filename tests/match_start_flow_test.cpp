@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/practice.h"
+#include "frontend/preferences.h"
 #include "frontend/season_hub.h"
 #include "frontend/season_slots.h"
 #include "frontend/transitions.h"
@@ -130,6 +133,12 @@ TEST(MatchStartFlow, ExhibitionThroughTheParkAndTheSides) {
         WaitFor("30 idle frames on, the picture", [] { return park_picture_shown == 1; }, 34),
         Check("not sooner", [] { return Frames() > 0 && park_picture_delay == 0; }),
         Shot("03_the_next_park"),
+        Do("from the first park", [] { game_options.park_team = 0; }),
+        Key("left", KEY_LEFT),
+        Check("left wraps to the last club's park", [] { return game_options.park_team == 27; }),
+        Do("an all-star park stored", [] { game_options.park_team = 29; }),
+        WaitFor("its picture", [] { return park_picture_shown == 1; }, 34),
+        Check("is park 12's", [] { return game_options.park_team == 12; }),
         Do("a wide picture at the right edge and above the top is clipped",
            [] { overlay_pcx("pix\\ASHG.pcx", 500, -100); }),
         Key("Enter on DONE", KEY_ENTER),
@@ -230,10 +239,18 @@ TEST(MatchStartFlow, BattingPracticeAndBack) {
         Key("START", KEY_ENTER),
         WaitFor("fielding practice runs", [] { return game_mode == GM_FIELDING_PRACTICE && program_state != PS_FRONT_END; }, 200),
         WaitFor("a while into it", [] { return Frames() >= 30; }, 60),
-        Do("the pad's leave bit", [] { leave_wanted = true; }),
+        Do("an option changed since the last write; the pad's leave bit", [] {
+            game_options.tracer = 1;  // its default is 0
+            leave_wanted = true;
+        }),
         WaitFor("the quit road ends on the main menu",
                 [] { return program_state == PS_FRONT_END && OnScreen(menu_main) && Calm(); }, 600),
         Do("the pad let go", [] { leave_wanted = false; }),
+        Check("the change was written before the options were reset, and read back", [] {
+            std::ifstream f("saves/prefs", std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(f), {}};
+            return bytes.size() == PREFS_FILE_SIZE && bytes[88 + 36] == 1 && game_options.tracer == 1;
+        }),
         Shot("07_main_menu_after_leaving"),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
@@ -274,6 +291,17 @@ TEST(MatchStartFlow, ASeasonGameFromTheHub) {
             return true;
         }),
         Check("the season has changes to save", [] { return season_unsaved == 1; }),
+        Do("the next game left to the simulation: the hub again", [] {
+            season_record.game_choice_flags[next_game_slot(6)] = 1;
+            show_menu(menu_season_hub, 0, 0);
+        }),
+        WaitFor("the hub on a grey NEXT GAME", [] { return OnScreen(menu_season_hub) && Calm() && HotIs("NEXT GAME"); }, 60),
+        Check("greyed", [] { return hot_node->state == NODE_RESTING; }),
+        Shot("02b_next_game_grey"),
+        Key("NEXT GAME", KEY_ENTER),
+        WaitFor("a few frames", [] { return true; }, 5),
+        Check("nothing starts", [] { return !next_action && program_state == PS_FRONT_END && OnScreen(menu_season_hub); }),
+        Do("the game the user's again", [] { season_record.game_choice_flags[next_game_slot(6)] = 0; }),
         Key("back", 41),
         WaitFor("SAVE FIRST", [] { return OnScreen(menu_save_first) && Calm(); }, 60),
         Shot("03_save_first"),
