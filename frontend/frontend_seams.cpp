@@ -50,14 +50,10 @@ void open_season_menu() {}
 void open_practice_menu() {}
 void open_options_menu() {}
 void open_derby_menu(int) {}
-void check_schedule() {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
-void open_calendar() {}
-void open_standings() {}
-void open_league_leaders() {}
 void open_credits() {}
 void open_roster() {}
 void open_save_season() {}
