@@ -46,8 +46,6 @@ void return_to_fielding_practice() { record("return_to_fielding_practice"); }
 
 void start_play_ball() {}
 void open_exhibition_menu() {}
-void open_season_menu() {}
-void open_practice_menu() {}
 void open_options_menu() {}
 void open_derby_menu(int) {}
 

@@ -1,7 +1,8 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx".
+// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx". picgen table <font folder>
+// <table> <out file>: a picture drawn from its source table.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
         }
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "table") == 0) {
+        std::string table;
+        if (!toolfiles::ReadText(argv[3], table)) return Fail(std::string("cannot read ") + argv[3]);
+        picart::Image image(1, 1, {});
+        if (!picart::table_picture(argv[2], table, image, error) || !WritePicture(argv[4], image, error))
+            return Fail(std::string(argv[3]) + ": " + error);
         return 0;
     }
     std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n");
