@@ -1,5 +1,7 @@
 #include "frontend/calendar.h"
 
+#include <cstdio>
+
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
@@ -10,7 +12,11 @@
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/standings_screen.h"
+#include "frontend/next_game.h"
+#include "frontend/preferences.h"
+#include "frontend/season_hub.h"
 #include "frontend/surfaces.h"
+#include "frontend/team_picker.h"
 #include "frontend/text.h"
 #include "frontend/transitions.h"
 #include "league/schedule.h"
@@ -112,7 +118,8 @@ constexpr MenuItemDecl item(uint16_t type, MenuAction a, uint8_t param = 0) {
 
 #define CALENDAR_ITEMS                                                                                   \
     action(set_help_id, 1), item(25, calendar_previous_month), item(26, calendar_next_month),         \
-        item(22, toggle_month_choices), item(23, toggle_season_choices), item(24, open_simulation_standings)
+        item(332, back_to_season_hub), item(339, queue_next_game, GM_SEASON), item(22, toggle_month_choices), \
+        item(23, toggle_season_choices), item(24, open_simulation_standings)
 
 const MenuItemDecl calendar_items[] = {CALENDAR_ITEMS, action(set_cursor_start, 0, 332), {}};
 const MenuItemDecl calendar_quiet_items[] = {CALENDAR_ITEMS, {}};
@@ -121,7 +128,7 @@ const MenuItemDecl calendar_quiet_items[] = {CALENDAR_ITEMS, {}};
 constexpr int DAYS_IN_WEEK = 7;
 constexpr uint8_t ALL_STAR_DERBY_MARK = 207, ALL_STAR_GAME_MARK = 209;
 
-int month_days(int month) { return month_start_days[month + 1] - month_start_days[month]; }
+int month_days(int month) { return month_length(month); }
 
 // Today's month and day of the month, October at the latest.
 void today(int* month, int* day) {
@@ -164,6 +171,20 @@ void toggle_all_star(uint8_t& choice, int last_day) {
 const MenuItemDecl* const menu_calendar[] = {calendar_items, nullptr};
 const MenuItemDecl* const menu_calendar_quiet[] = {calendar_quiet_items, nullptr};
 
+void back_to_season_hub() {
+    pcx_to_bkgnd("pix\\qkmow.pcx", 0);
+    show_menu(menu_season_hub, 0, 1);
+}
+
+void leave_roster_screen() {
+    if (program_state == PS_FRONT_END) {
+        roster_side = 0;
+        back_to_season_hub();
+        return;
+    }
+    menu_back = 1;
+}
+
 void open_calendar() {
     run_transition(0, 0, 1, ZOOM_OUT, 1, 7);
     open_calendar_page();
@@ -171,6 +192,7 @@ void open_calendar() {
 
 void open_calendar_page() {
     sync_calendar_month();
+    fix_team_defaults();
     pcx_to_bkgnd("pix\\calendar.pcx", 0);
     show_calendar_month(menu_calendar);
 }
@@ -224,6 +246,10 @@ void draw_calendar_page(int month) {
     const int team = game_options.team1 < CLUB_COUNT ? game_options.team1 : 0;
     draw_frame_ex(70, 48, team + 30, SET_LOGOS, COLOUR_OWN, 32767);
     unlock_shell_surface(SHELL_BACK);
+    char name[16];
+    std::snprintf(name, sizeof name, "%s", month_table[month].long_name);
+    str_lower(name);
+    draw_text_centred(3, 320, 47, COLOUR_OWN, name);
     draw_calendar_shading(month);
     lock_shell_surface(SHELL_BACK);
     const SpriteSet& set = sprite_sets[SET_CLDR];

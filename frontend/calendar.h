@@ -53,3 +53,8 @@ void toggle_season_choices();
 struct MenuNode;
 void draw_game_opponent(MenuNode* node, int slot, int16_t shade);
 void draw_game_mark(MenuNode* node, int slot, int16_t colour, int16_t shade);
+// Back to the season hub on the menu background; the back of the standings too.
+void back_to_season_hub();
+// The back of the roster screens and the leaders: the hub in the front end, else the
+// screen opened over the match is left.
+void leave_roster_screen();

@@ -16,3 +16,10 @@ extern uint8_t ballot_team;
 
 // The credits screen.
 void open_credits();
+
+// The credits: ten pages that wrap both ways.
+extern uint8_t credits_page;
+void show_credits_page();
+void next_credits_page();
+void previous_credits_page();
+void credits_done();

@@ -26,12 +26,10 @@ const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
 void open_options_menu() {}
-void open_derby_menu(int) {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
-void open_credits() {}
 void open_roster() {}
 void open_pre_match_book() {
     menu_choice = 2;

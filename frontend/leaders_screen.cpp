@@ -6,6 +6,7 @@
 
 #include "engine/platform/memory.h"
 #include "foundation/fatal.h"
+#include "frontend/calendar.h"
 #include "frontend/item_helpers.h"
 #include "frontend/menu.h"
 #include "frontend/names.h"
@@ -335,6 +336,7 @@ const MenuItemDecl leaders_items[] = {
     action(set_help_id, 1),
     item(219, toggle_leaders_kind),
     item(220, next_leaders_filter),
+    item(332, leaders_back),
     action(set_cursor_start, 0, 219),
     item(300, leaders_previous_page, 0, 370),
     item(301, leaders_next_page, 0, 386),
@@ -357,4 +359,9 @@ void open_league_leaders() {
     draw_leaders(1);
     menu_clear_all();
     build_menu(menu_leaders, &menu_nodes);
+}
+
+void leaders_back() {
+    FreeLLSortTable();
+    leave_roster_screen();
 }

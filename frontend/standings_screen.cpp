@@ -10,6 +10,7 @@
 #include "frontend/calendar.h"
 #include "frontend/item_helpers.h"
 #include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
@@ -96,10 +97,24 @@ void draw_division_table(const uint8_t* teams, int row, int count) {
     }
 }
 
+void draw_date_caption(int32_t x, int32_t y, int style, int16_t colour, int short_name) {
+    // Past the season's last day the caption stays on October.
+    const uint16_t day = season_record.current_day > 213 ? 213 : season_record.current_day;
+    uint16_t dom, month;
+    season_day_to_date(day, &dom, &month);
+    if (month >= SEASON_MONTHS) month = SEASON_MONTHS - 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %d",
+                  short_name ? month_table[month].short_name : month_table[month].long_name, dom + 1);
+    str_upper(text);
+    draw_text_centred(style, x, y, colour, text);
+}
+
 void draw_standings() {
     static constexpr int rows[3] = {120, 208, 308}, counts[3] = {4, 5, 5};
     const int league = standings_league ? 1 : 0;
     for (int d = 0; d < 3; ++d) draw_division_table(division_team_lists[league][d], rows[d], counts[d]);
+    draw_date_caption(90, 382, 5, 1, 1);
 }
 
 namespace {
@@ -113,7 +128,9 @@ constexpr MenuItemDecl item(uint16_t type, MenuAction a) {
 
 const MenuItemDecl standings_items[] = {
     action(set_help_id, 1),
+    item(332, back_to_season_hub),
     item(41, open_calendar_page),
+    item(287, show_playoff_bracket),
     item(40, simulate_season_interactive),
     item(295, toggle_standings_league),
     action(set_cursor_start, 0, 332),
@@ -152,3 +169,16 @@ void toggle_standings_league() {
 }
 
 void simulate_season_interactive() { simulate_season(1); }
+
+namespace {
+
+const MenuItemDecl bracket_items[] = {
+    action(set_help_id, 1),
+    item(332, show_simulation_screen),
+    action(set_cursor_start, 0, 332),
+    {},
+};
+
+}  // namespace
+
+const MenuItemDecl* const menu_playoff_bracket[] = {bracket_items, nullptr};

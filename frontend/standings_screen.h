@@ -30,12 +30,18 @@ void format_standings_value(int column, int32_t value, char* text);
 // One division's table at the row, the league's three, and the screen with its items.
 void draw_division_table(const uint8_t* teams, int row, int count);
 void draw_standings();
+// The current day as "MONTH DAY", centred; October past the season's last day.
+void draw_date_caption(int32_t x, int32_t y, int style, int16_t colour, int short_name);
 void show_standings();
 void show_simulation_screen();
 void open_simulation_standings();
 void toggle_standings_league();
 // SIMULATE: the season played by the statistical simulation, with the tables redrawn.
 void simulate_season_interactive();
+
+// The play-off bracket's screen: its back returns to the standings.
+struct MenuItemDecl;
+extern const MenuItemDecl* const menu_playoff_bracket[];
 
 // The standings and simulation screen.
 void open_standings();
