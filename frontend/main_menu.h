@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frontend/menu.h"
+#include "frontend/options_menu.h"  // the main menu's OPTIONS: open_options_menu
 
 // The months of the season, April (0) to October (6).
 struct SeasonMonth {

@@ -1,6 +1,6 @@
 // The team pickers and the options screens through the real game entry: the
 // season's club picker with its arrows, ALT and description, on to the
-// season length and back; every options page and CONTROLLERS, two options
+// season length and back; EXHIBITION's START through both pickers to CHOOSE PARK; every options page and CONTROLLERS, two options
 // changed, and a later run that starts with them.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/options_menu.h"
+#include "frontend/park_chooser.h"
 #include "frontend/preferences.h"
 #include "frontend/team_picker.h"
 #include "frontend/transitions.h"
@@ -103,11 +104,11 @@ TEST(TeamChoiceFlow, TheExhibitionPickersTakeTheAllStarsAndAltSwitchesTheAwayClu
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Step> script = {
         WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm() && hot_node; }),
-        // START of the exhibition menu opens CHOOSE HOME.
-        Do("START", [] { next_action = [] {
-            next_action = nullptr;
-            choose_home_team();
-        }; }),
+        Key("down", KEY_DOWN),
+        WaitFor("EXHIBITION is hot", [] { return HotIs("EXHIBITION"); }, 10),
+        Key("Enter on EXHIBITION", KEY_ENTER),
+        WaitFor("the exhibition menu with START hot", [] { return Calm() && HotIs("START"); }, 40),
+        Key("Enter on START", KEY_ENTER),
         WaitFor("CHOOSE HOME", [] { return TitleIs("CHOOSE HOME") && team_descriptions && hot_node; }, 40),
         Check("on the home byte, the all-star default", [] {
             return team_picker_target == &game_options.team1 && game_options.team1 == 29 &&
@@ -141,6 +142,12 @@ TEST(TeamChoiceFlow, TheExhibitionPickersTakeTheAllStarsAndAltSwitchesTheAwayClu
         WaitFor("Esc on the away picker goes back to CHOOSE HOME",
                 [] { return TitleIs("CHOOSE HOME") && team_picker_target == &game_options.team1; }, 40),
         Check("the home club stays", [] { return game_options.team1 == 27; }),
+        Key("Enter on DONE", KEY_ENTER),
+        WaitFor("CHOOSE AWAY again", [] { return TitleIs("CHOOSE AWAY") && Calm() && hot_node; }, 40),
+        Key("Enter on DONE", KEY_ENTER),
+        WaitFor("DONE on the away picker opens CHOOSE PARK",
+                [] { return OnScreen(menu_park_exhibition) && !team_descriptions; }, 40),
+        Check("with the away club kept", [] { return game_options.team2 == 0 && menu_player == 1; }),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
     };
