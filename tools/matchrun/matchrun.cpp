@@ -11,6 +11,9 @@
 //                       (the tally of pitches and the pad's swings at the end)
 //   --innings N         the leave button at the first pitch after inning N
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
+//   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
+//   --help-count N      the pitching help's count (how many pitches it helps with)
+//   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -19,6 +22,8 @@
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
+//   --retire-halves N   the same, but the side is retired after N frames and the
+//                       play flow ends the half (the line score, DUE UP)
 //   --quit-at N         QUIT GAME at frame N
 //   --no-pitcher SIDE   that side's line-up has nobody at the pitcher's position
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
@@ -38,8 +43,11 @@
 #include "foundation/options.h"
 #include "foundation/stream.h"
 #include "foundation/startup.h"
-#include "frontend/frontend_seams.h"
+#include "frontend/derby.h"
 #include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
+#include "frontend/next_game.h"
+#include "match/network.h"
 #include "league/match_stats.h"
 #include "match/game_frame.h"
 #include "match/match_driver.h"
@@ -74,10 +82,12 @@ struct Settings {
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
+    bool retire = false;  // end_halves through the play flow's side retired
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
     uint32_t innings = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
+    int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -136,7 +146,11 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
+        else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
+        else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
+        else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
+        else if (a == "--retire-halves") s.end_halves = static_cast<uint32_t>(Number(next())), s.retire = true;
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
         else if (a == "--innings") s.innings = static_cast<uint32_t>(Number(next()));
@@ -184,6 +198,27 @@ void OverlayShots(const std::string& dir, uint32_t frame) {
     }
 }
 
+
+// The match's next action by name; it is not run (it would rebuild a screen).
+const char* next_action_name() {
+    static const struct {
+        NextAction action;
+        const char* name;
+    } names[] = {
+        {return_to_season_menu, "return_to_season_menu"},
+        {return_to_main_menu, "return_to_main_menu"},
+        {return_to_main_menu_after_quit, "return_to_main_menu_after_quit"},
+        {return_to_network_menu, "return_to_network_menu"},
+        {show_derby_results, "show_derby_results"},
+        {return_to_batting_practice, "return_to_batting_practice"},
+        {return_to_pitching_practice, "return_to_pitching_practice"},
+        {return_to_fielding_practice, "return_to_fielding_practice"},
+    };
+    for (const auto& n : names)
+        if (n.action == next_action) return n.name;
+    return next_action ? "another" : "none";
+}
+
 }  // namespace
 
 uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA* wc, HostWindowParams* params) {
@@ -200,6 +235,9 @@ int AppMain(int argc, char** argv) {
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
+    if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
+    if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
+    if (settings.tutor >= 0) game_options.tutor = static_cast<uint8_t>(settings.tutor);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -228,12 +266,17 @@ int AppMain(int argc, char** argv) {
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
         if (settings.quit_at && frame == settings.quit_at) quit_match = 1, match_abandoned = 1;  // as QUIT GAME
-        if (settings.end_halves && !half_inning_over && half_inning <= 1 &&
+        // Retired halves count the frames of play only (not the side change's).
+        const bool counting = !settings.retire || play_state == 23;
+        if (settings.end_halves && !half_inning_over && half_inning <= 1 && counting &&
             ++half_polls >= settings.end_halves) {
             const uint32_t runs = halves_ended < settings.runs.size() ? settings.runs[halves_ended] : 0;
             team_game_records[batting_side & 1].runs_by_inning[inning_slot()] += static_cast<uint8_t>(runs);
             outs = 3;
-            half_inning_over = 1;
+            if (settings.retire)
+                play_state = 2;  // the side retired
+            else
+                half_inning_over = 1;
             half_polls = 0;
             ++halves_ended;
         }
@@ -278,9 +321,8 @@ int AppMain(int argc, char** argv) {
     driver.Detach();
     if (kept_speech) speech_stream = kept_speech;
     if (last_half <= 1) matchrun::PrintLineScore();
-    if (next_action) next_action();
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
-                last_front_end_action ? last_front_end_action : "none", matchrun::PostedCalls(),
+                next_action_name(), matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",

@@ -400,4 +400,48 @@ bool table_picture(const std::string& dir, const std::string& table, Image& im, 
     return true;
 }
 
+pcxw::Picture park_picture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+    // The sky: from the top of each column down, light and bluish or white, until the first
+    // pixel that is not (the stands, a board, a roof).
+    std::vector<uint8_t> sky(size_t(width) * height, 0);
+    for (uint32_t x = 0; x < width; ++x)
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            if (!(b >= 140 && b + 10 >= r && b + 10 >= g && std::min({r, g, b}) >= 100)) break;
+            sky[size_t(y) * width + x] = 1;
+        }
+    const Pal6 pal = menu_palette();
+    pcxw::Picture out;
+    out.width = PARK_PICTURE_W;
+    out.height = PARK_PICTURE_H;
+    out.pixels.assign(size_t(out.width) * out.height, 0);
+    for (int i = 0; i < int{PALETTE_ENTRIES} * 3; ++i) out.palette[size_t(i)] = static_cast<uint8_t>(pal[size_t(i)] << 2 | pal[size_t(i)] >> 4);
+    // Each picture pixel averages its block of the shot; a block mostly of sky is keyed (index 0).
+    for (uint32_t oy = 0; oy < out.height; ++oy)
+        for (uint32_t ox = 0; ox < out.width; ++ox) {
+            const uint32_t x0 = ox * width / out.width, x1 = std::max(x0 + 1, (ox + 1) * width / out.width);
+            const uint32_t y0 = oy * height / out.height, y1 = std::max(y0 + 1, (oy + 1) * height / out.height);
+            int sum[3] = {0, 0, 0}, n = 0, skies = 0;
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = x0; x < x1; ++x, ++n) {
+                    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                    skies += sky[size_t(y) * width + x];
+                }
+            if (skies * 2 > n) continue;
+            int best = 1, best_d = 1 << 30;
+            for (int i = 1; i < int{PALETTE_ENTRIES}; ++i) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int e = sum[c] / n - out.palette[size_t(i * 3 + c)];
+                    d += e * e;
+                }
+                if (d < best_d) best_d = d, best = i;
+            }
+            out.pixels[size_t(oy) * out.width + ox] = static_cast<uint8_t>(best);
+        }
+    return out;
+}
+
 }  // namespace picart
