@@ -240,8 +240,8 @@ void choose_display_hardware() {
 
 void derby_players_choice() {
     const uint8_t count = menu_choice;
-    uint8_t* const players = menu_value ? menu_value : &derby_players;
-    if (count == *players || count < 2 || count > 8) return;
+    uint8_t* const players = menu_value;
+    if (!players || count == *players) return;
     uint8_t rounds = derby_rounds;
     if (count == 2) rounds = 1;
     else if ((count == 3 || count == 4) && derby_rounds == 3) rounds = 2;
@@ -254,9 +254,8 @@ void derby_players_choice() {
     }
     select_option_choice();
     derby_players_remembered = count;
-    round_counts[0] = count;  // the first round's hitters
-    refresh_shell_screen();
-    if (menu_nodes.head) menu_redraw(menu_nodes.head);
+    round_counts[0] = count;
+    menu_redraw(menu_nodes.head);
 }
 
 void open_options_menu() {
