@@ -10,6 +10,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/standings_screen.h"

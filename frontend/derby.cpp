@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "frontend/calendar.h"
 #include "frontend/menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/item_helpers.h"
 #include "frontend/names.h"
 #include "frontend/pictures.h"
@@ -508,17 +509,6 @@ void open_derby_menu(int kind) {
     derby_setup(kind);
     if (kind == 0) show_menu(menu_derby, 1, 1);
     else show_derby_begin();
-}
-
-void derby_players_choice() {
-    const uint8_t n = menu_choice;
-    if (n == derby_players || n < 2 || n > 8) return;
-    if (n == 2) derby_rounds = 1;
-    else if (n < 5 && derby_rounds == 3) derby_rounds = 2;
-    derby_players = n;
-    round_counts[0] = n;
-    refresh_shell_screen();
-    if (menu_nodes.head) menu_redraw(menu_nodes.head);
 }
 
 void show_derby_league_picture() {
