@@ -15,6 +15,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
@@ -68,6 +69,7 @@ const MenuItemDecl exhibition_items[] = {
     MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, play_decl_music, nullptr, nullptr, 0, 0, 2},
     MenuItemDecl{303, NODE_PLAIN, "START", choose_home_team, nullptr, nullptr, 0, 148, 0},
     MenuItemDecl{303, NODE_PLAIN, "RECORDS", open_records, nullptr, nullptr, 0, 148, 0},
+    MenuItemDecl{303, NODE_PLAIN, "OPTIONS", open_options_from_exhibition, menu_options, nullptr, 0, 148, 0},
     MenuItemDecl{332, NODE_PLAIN, nullptr, reset_season_and_open_next, menu_main, nullptr, 0, 0, 0},
     MenuItemDecl{TYPE_BUILD_ACTION, 303, nullptr, set_cursor_start, nullptr, nullptr, 0, 0, 0},
     task(start_spinning_logo),

@@ -3,6 +3,7 @@
 #include "foundation/options.h"
 #include "frontend/main_menu.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "frontend/park_chooser.h"
 #include "frontend/popups.h"
 
@@ -36,6 +37,7 @@ const MenuItemDecl practice_items[] = {
     stacked("BATTING", menu_batting_practice),
     stacked("PITCHING", menu_pitching_practice),
     stacked("FIELDING", menu_fielding_practice),
+    MenuItemDecl{303, NODE_PLAIN, "OPTIONS", open_options_from_practice, menu_options, nullptr, 0, 148, 0},
     MenuItemDecl{332, NODE_PLAIN, nullptr, back_to_main_menu_with_background, menu_main, nullptr, 0, 0, 0},
     action(set_cursor_start, 0, 303),
     action(start_spinning_logo),

@@ -6,6 +6,7 @@
 #include "frontend/leaders_screen.h"
 #include "frontend/main_menu.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "frontend/popups.h"
 #include "frontend/record_screen.h"
 #include "frontend/roster_book.h"
@@ -34,6 +35,7 @@ const MenuItemDecl hub_items[] = {
     button("LEADERS", open_league_leaders),
     button("ROSTER", open_roster),
     button("RECORDS", open_records),
+    button("OPTIONS", open_options_from_season, menu_options),
     button("SAVE", open_save_season),
     MenuItemDecl{331, NODE_PLAIN, nullptr, leave_season_hub, nullptr, nullptr, 0, 0, 0},
     action(set_cursor_start, 0, 334),
