@@ -10,6 +10,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/standings_screen.h"
@@ -124,7 +125,6 @@ void previous_credits_page() {
 }
 
 void credits_done() {
-    pcx_to_bkgnd("pix\\qkmow.pcx", 0);
-    open_options_menu();
+    show_menu(menu_options_reload, 0, 0);
     play_mode_music();
 }

@@ -23,6 +23,7 @@
 #include "foundation/loadscreen.h"
 #include "foundation/sound.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "match/match_driver.h"
 #include "frontend/team_picker.h"
 #include "frontend/season_items.h"
@@ -510,17 +511,6 @@ void open_derby_menu(int kind) {
     else show_derby_begin();
 }
 
-void derby_players_choice() {
-    const uint8_t n = menu_choice;
-    if (n == derby_players || n < 2 || n > 8) return;
-    if (n == 2) derby_rounds = 1;
-    else if (n < 5 && derby_rounds == 3) derby_rounds = 2;
-    derby_players = n;
-    round_counts[0] = n;
-    refresh_shell_screen();
-    if (menu_nodes.head) menu_redraw(menu_nodes.head);
-}
-
 void show_derby_league_picture() {
     const bool second = (derby_team >= 14 && derby_team <= 27) || derby_team == 29;
     pcx_to_bkgnd(second ? "PIX\\derbyNL.pcx" : "PIX\\derbyAL.pcx", 0);
@@ -528,6 +518,7 @@ void show_derby_league_picture() {
 
 void derby_start() {
     if (derby_kind != 0) return return_to_calendar();
+    round_counts[0] = derby_players;
     show_derby_league_picture();
     draw_derby_team_name();
     menu_clear_all();

@@ -86,7 +86,6 @@ inline constexpr uint16_t derby_fill_ids[33] = {561, 716, 654, 592, 469, 470, 46
 extern const MenuItemDecl* const menu_derby[];
 extern const MenuItemDecl* const menu_derby_hitters[];
 extern const MenuItemDecl* const menu_derby_begin[];
-void derby_players_choice();
 void show_derby_league_picture();
 void derby_start();
 void derby_hitters_back();

@@ -25,7 +25,6 @@
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
-void open_options_menu() {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
