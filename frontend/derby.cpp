@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "frontend/calendar.h"
 #include "frontend/menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/item_helpers.h"
 #include "frontend/names.h"
 #include "frontend/pictures.h"
