@@ -125,7 +125,6 @@ void previous_credits_page() {
 }
 
 void credits_done() {
-    pcx_to_bkgnd("pix\\qkmow.pcx", 0);
-    open_options_menu();
+    show_menu(menu_options_reload, 0, 0);
     play_mode_music();
 }

@@ -24,6 +24,7 @@
 #include "foundation/loadscreen.h"
 #include "foundation/sound.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "match/match_driver.h"
 #include "frontend/team_picker.h"
 #include "frontend/season_items.h"
@@ -518,6 +519,7 @@ void show_derby_league_picture() {
 
 void derby_start() {
     if (derby_kind != 0) return return_to_calendar();
+    round_counts[0] = derby_players;
     show_derby_league_picture();
     draw_derby_team_name();
     menu_clear_all();

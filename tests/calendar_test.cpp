@@ -82,6 +82,15 @@ TEST_F(Calendar, MonthRangesCoverTheRegularSeasonAndThePlayOffRound) {
     EXPECT_EQ(season_slot_bound(), 57);
 }
 
+TEST_F(Calendar, ADayPastTheSeasonShowsOctober) {
+    for (uint16_t day : {183, 213, 214, 250}) {
+        season_record.current_day = day;
+        calendar_month = 0;
+        sync_calendar_month();
+        EXPECT_EQ(calendar_month, 6) << day;
+    }
+}
+
 TEST_F(Calendar, TheButtonsDoNothingPastTheirEnds) {
     calendar_month = 0;
     calendar_previous_month();
