@@ -1,0 +1,5 @@
+// The network menu: CREATE and JOIN of a head-to-head game.
+#pragma once
+#include "frontend/menu.h"
+
+extern const MenuItemDecl* const menu_network[];
