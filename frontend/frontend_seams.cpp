@@ -1,8 +1,6 @@
-// Until the screens are built, each match action records its call and ends
-// the chain of next actions; the main menu's buttons lead nowhere yet, the
-// derby ends after its first round, and the item families of later screens
-// leave their items without a box and draw nothing. The screens still to come
-// open nothing.
+// Until the screens are built: the screens still to come open nothing, their
+// item families leave their items without a box and draw nothing, and the
+// pre-match book starts the exhibition at once.
 #include "frontend/frontend_seams.h"
 
 #include "frontend/attract.h"
@@ -27,43 +25,22 @@
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
-namespace {
-
-void record(const char* name) {
-    last_front_end_action = name;
-    ++front_end_action_calls;
-    next_action = nullptr;
-}
-
-}  // namespace
-
-void return_to_season_menu() { record("return_to_season_menu"); }
-void return_to_main_menu() { record("return_to_main_menu"); }
-void return_to_main_menu_after_quit() { record("return_to_main_menu_after_quit"); }
-void return_to_batting_practice() { record("return_to_batting_practice"); }
-void return_to_pitching_practice() { record("return_to_pitching_practice"); }
-void return_to_fielding_practice() { record("return_to_fielding_practice"); }
-void show_derby_results() { record("show_derby_results"); }
-int run_derby_round() { return 1; }
-
-void start_play_ball() {}
-void open_exhibition_menu() {}
-void open_season_menu() {}
-void open_practice_menu() {}
 void open_options_menu() {}
 void open_derby_menu(int) {}
 void check_schedule() {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
-void draw_data_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
 void open_calendar() {}
 void open_standings() {}
 void open_league_leaders() {}
-void open_records() {}
 void open_credits() {}
 void open_roster() {}
+void open_pre_match_book() {
+    menu_choice = 2;
+    queue_next_game();
+}
 void open_save_season() {}
 void open_load_season() {}
 void run_attract_sequence() {}

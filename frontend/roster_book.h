@@ -13,3 +13,5 @@ void place_in_lineup(int team, int roster_slot, int entry, int keep);
 
 // The roster screens of the season hub.
 void open_roster();
+// The manager's book before an exhibition; its DONE queues the match.
+void open_pre_match_book();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "data/teams/team_table.h"
 #include "tools/sprgen/palette.h"
@@ -312,6 +313,179 @@ bool menu_picture(const std::string& dir, Image& im, std::string& error) {
     im.rect(0, 213, PICTURE_W, 216, {30, 80, 40});
     // The screens' title plaques stand at the top; the picture's own name sits below the buttons.
     return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 14), 320, 392, "Q U I L L M A R K   9 7", WHITE, true, error);
+}
+
+namespace {
+
+bool read_rgb(std::istringstream& in, Rgb& c) {
+    int r, g, b;
+    if (!(in >> r >> g >> b) || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) return false;
+    c = {uint8_t(r), uint8_t(g), uint8_t(b)};
+    return true;
+}
+
+// One command of a table on the image; false with the reason.
+bool table_command(const std::string& dir, const std::string& line, Image& im, std::string& error) {
+    std::istringstream in(line);
+    std::string op;
+    in >> op;
+    Rgb a{}, b{};
+    if (op == "fill") {
+        if (!read_rgb(in, a)) return error = "fill R G B", false;
+        std::fill(im.px.begin(), im.px.end(), a);
+        return true;
+    }
+    if (op == "gradient") {
+        int x0, y0, x1, y1, steps;
+        if (!(in >> x0 >> y0 >> x1 >> y1) || !read_rgb(in, a) || !read_rgb(in, b) || !(in >> steps) || steps < 1)
+            return error = "gradient X0 Y0 X1 Y1 R G B R G B STEPS", false;
+        im.vgradient(x0, y0, x1, y1, a, b, steps);
+        return true;
+    }
+    if (op == "rect") {
+        int x0, y0, x1, y1;
+        if (!(in >> x0 >> y0 >> x1 >> y1) || !read_rgb(in, a)) return error = "rect X0 Y0 X1 Y1 R G B", false;
+        im.rect(x0, y0, x1, y1, a);
+        return true;
+    }
+    if (op == "frame") {
+        int x0, y0, x1, y1, w;
+        if (!(in >> x0 >> y0 >> x1 >> y1 >> w) || w < 1 || !read_rgb(in, a))
+            return error = "frame X0 Y0 X1 Y1 WIDTH R G B", false;
+        im.rect(x0, y0, x1, y0 + w, a);
+        im.rect(x0, y1 - w, x1, y1, a);
+        im.rect(x0, y0, x0 + w, y1, a);
+        im.rect(x1 - w, y0, x1, y1, a);
+        return true;
+    }
+    if (op == "ellipse") {
+        double cx, cy, rx, ry;
+        if (!(in >> cx >> cy >> rx >> ry) || !read_rgb(in, a)) return error = "ellipse CX CY RX RY R G B", false;
+        im.ellipse(cx, cy, rx, ry, a);
+        return true;
+    }
+    if (op == "text") {
+        std::string file, place;
+        int size, x, y;
+        if (!(in >> file >> size >> x >> y) || !read_rgb(in, a) || !(in >> place))
+            return error = "text FONT SIZE X Y R G B left|centre|shadow \"TEXT\"", false;
+        std::string rest;
+        std::getline(in, rest);
+        const size_t q0 = rest.find('"'), q1 = rest.rfind('"');
+        if (q0 == std::string::npos || q1 == q0) return error = "the text goes in double quotes", false;
+        const std::string text = rest.substr(q0 + 1, q1 - q0 - 1);
+        const Font f = font(dir, file.c_str(), size);
+        if (place == "left") return draw_text(im, f, x, y, text, a, false, error);
+        if (place == "centre") return draw_text(im, f, x, y, text, a, true, error);
+        if (place == "shadow") return shadowed(im, f, x, y, text, a, error);
+        return error = "left, centre or shadow, not " + place, false;
+    }
+    return error = "no command " + op, false;
+}
+
+}  // namespace
+
+bool table_picture(const std::string& dir, const std::string& table, Image& im, std::string& error) {
+    im = Image(PICTURE_W, PICTURE_H, {0, 0, 0});
+    std::istringstream lines(table);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        if (!table_command(dir, line.substr(start), im, error)) {
+            error = "line " + std::to_string(number) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace picart
+
+namespace picart {
+
+bool controller_picture(const std::string& dir, Image& im, std::string& error) {
+    im = Image(PICTURE_W, PICTURE_H, NIGHT);
+    im.vgradient(0, 0, PICTURE_W, PICTURE_H, {16, 24, 64}, {6, 10, 30}, 20);
+    // Three lanes: the home club on the left, the computer in the middle, the visitors on the right.
+    const Rgb lane{28, 40, 90}, edge{70, 90, 150};
+    for (auto [x0, x1] : {std::pair{28, 228}, {248, 392}, {412, 612}}) {
+        im.rect(x0 - 2, 78, x1 + 2, 392, edge);
+        im.rect(x0, 80, x1, 390, lane);
+    }
+    // The logos turn on the two plinths; the icons slide along the two rails.
+    for (int cx : {128, 512}) im.ellipse(cx, 250, 70, 70, {40, 56, 120});
+    for (int y : {160, 350}) im.rect(130, y - 2, 510, y + 2, {90, 110, 170});
+    const Font title = font(dir, "DejaVuSans-Bold.ttf", 26), label = font(dir, "DejaVuSans-Bold.ttf", 16),
+               small = font(dir, "DejaVuSans.ttf", 12);
+    return draw_text(im, title, 320, 44, "CHOOSE SIDES", WHITE, true, error) &&
+           draw_text(im, label, 128, 104, "HOME", GOLD, true, error) &&
+           draw_text(im, label, 320, 104, "COMPUTER", {180, 190, 220}, true, error) &&
+           draw_text(im, label, 512, 104, "VISITORS", GOLD, true, error) &&
+           draw_text(im, small, 320, 386, "LEFT OR RIGHT TO CHOOSE, SELECT TO CONFIRM", {180, 190, 220}, true, error);
+}
+
+bool practice_picture(const std::string& dir, Image& im, std::string& error) {
+    im = Image(PICTURE_W, PICTURE_H, NIGHT);
+    // A batting cage at dusk: the net's frame over a green floor.
+    im.vgradient(0, 0, PICTURE_W, 240, {20, 30, 70}, {70, 90, 140}, 20);
+    im.rect(0, 240, PICTURE_W, PICTURE_H, {40, 110, 50});
+    const Rgb net{110, 120, 130};
+    for (int x = 0; x < PICTURE_W; x += 32) im.rect(x, 90, x + 1, 400, net);
+    for (int y = 90; y < 400; y += 32) im.rect(0, y, PICTURE_W, y + 1, net);
+    // The option columns stand on a dark panel.
+    im.rect(36, 92, 604, 316, {12, 18, 44});
+    im.rect(36, 322, 604, 356, {12, 18, 44});
+    im.rect(36, 362, 604, 392, {12, 18, 44});
+    return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 12), 320, 398, "Q U I L L M A R K   9 7", WHITE, true, error);
+}
+
+}  // namespace picart
+
+namespace picart {
+
+pcxw::Picture park_picture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+    // The sky: from the top of each column down, light and bluish or white, until the first
+    // pixel that is not (the stands, a board, a roof).
+    std::vector<uint8_t> sky(size_t(width) * height, 0);
+    for (uint32_t x = 0; x < width; ++x)
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            if (!(b >= 140 && b + 10 >= r && b + 10 >= g && std::min({r, g, b}) >= 100)) break;
+            sky[size_t(y) * width + x] = 1;
+        }
+    const Pal6 pal = menu_palette();
+    pcxw::Picture out;
+    out.width = PARK_PICTURE_W;
+    out.height = PARK_PICTURE_H;
+    out.pixels.assign(size_t(out.width) * out.height, 0);
+    for (int i = 0; i < int{PALETTE_ENTRIES} * 3; ++i) out.palette[size_t(i)] = static_cast<uint8_t>(pal[size_t(i)] << 2 | pal[size_t(i)] >> 4);
+    // Each picture pixel averages its block of the shot; a block mostly of sky is keyed (index 0).
+    for (uint32_t oy = 0; oy < out.height; ++oy)
+        for (uint32_t ox = 0; ox < out.width; ++ox) {
+            const uint32_t x0 = ox * width / out.width, x1 = std::max(x0 + 1, (ox + 1) * width / out.width);
+            const uint32_t y0 = oy * height / out.height, y1 = std::max(y0 + 1, (oy + 1) * height / out.height);
+            int sum[3] = {0, 0, 0}, n = 0, skies = 0;
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = x0; x < x1; ++x, ++n) {
+                    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                    skies += sky[size_t(y) * width + x];
+                }
+            if (skies * 2 > n) continue;
+            int best = 1, best_d = 1 << 30;
+            for (int i = 1; i < int{PALETTE_ENTRIES}; ++i) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int e = sum[c] / n - out.palette[size_t(i * 3 + c)];
+                    d += e * e;
+                }
+                if (d < best_d) best_d = d, best = i;
+            }
+            out.pixels[size_t(oy) * out.width + ox] = static_cast<uint8_t>(best);
+        }
+    return out;
 }
 
 }  // namespace picart
