@@ -2,30 +2,34 @@
 
 #include "frontend/popups.h"
 #include "frontend/main_menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/season_slots.h"
 #include "frontend/transitions.h"
 #include "match/network.h"
 
 namespace {
 
-constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
-    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
-}
-constexpr MenuItemDecl button(uint16_t type, uint16_t state, const char* text, MenuAction a) {
-    return MenuItemDecl{type, state, text, a, nullptr, nullptr, 0, 148, 0};
+constexpr MenuItemDecl button(const char* text, MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{303, NODE_PLAIN, text, a, next, nullptr, 0, 148, 0};
 }
 
 const MenuItemDecl network_items[] = {
-    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    action(set_help_id, 0),
-    button(303, NODE_PLAIN, "CREATE", net_host_game),
-    button(303, NODE_PLAIN, "JOIN", net_join_game),
-    button(332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed),
-    action(set_cursor_start, 0, 303),
+    build_action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    build_action(set_help_id, 0),
+    button("CREATE", net_host_game),
+    button("JOIN", net_join_game),
+    button("OPTIONS", open_options_from_network, menu_options),
+    back_item(back_to_main_menu_zoomed),
+    build_action(set_cursor_start, 0, 303),
     {},
 };
 
 }  // namespace
+
+void open_options_from_network() {
+    options_return = 6;
+    open_next_menu();
+}
 
 const MenuItemDecl* const menu_network[] = {network_items, nullptr};
 

@@ -3,3 +3,5 @@
 #include "frontend/menu.h"
 
 extern const MenuItemDecl* const menu_network[];
+// OPTIONS of the network menu: leaving the options comes back here.
+void open_options_from_network();
