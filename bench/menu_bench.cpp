@@ -2,9 +2,10 @@
 // game folder with the real start-up: one menu frame on the main menu (hit
 // test, blink, pointer save and restore), one frame of the label zoom (the
 // screen refreshed and every node drawn), one darkening frame at 640 x 400,
-// the menu background shown when it is held and when it must be read, and
-// the whole move from the main menu to the options menu (labels out, the
-// options menu built on the background, labels in) on a clock that never waits.
+// the menu background shown when it is held and when it must be read, the
+// whole move from the main menu to the options menu (labels out, the options
+// menu built on the background, labels in) on a clock that never waits, and a
+// frame of the controller-sides screen.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "foundation/startup.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
@@ -86,6 +88,17 @@ void BM_MainMenuToOptionsMenu(benchmark::State& state) {
     zoom_mode = ZOOM_NORMAL;
 }
 BENCHMARK(BM_MainMenuToOptionsMenu)->Unit(benchmark::kMillisecond);
+
+// One frame of the controller-sides screen: the whole clean background
+// copied, the two icons and the two logos scaled by their turn.
+void BM_ControllerSidesFrame(benchmark::State& state) {
+    game_options.team1 = 3;
+    game_options.team2 = 20;
+    start_play_ball();
+    for (auto _ : state) run_frame_tasks();
+    menu_clear_all();
+}
+BENCHMARK(BM_ControllerSidesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
