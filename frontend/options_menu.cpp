@@ -12,12 +12,13 @@
 #include "frontend/popups.h"
 #include "frontend/practice.h"
 #include "frontend/preferences.h"
+#include "frontend/network_menu.h"
 #include "frontend/season_hub.h"
 #include "frontend/transitions.h"
 
 uint16_t options_return = 1;
 MenuList options_return_lists[OPTIONS_RETURNS] = {nullptr, nullptr, menu_main, menu_exhibition, menu_practice,
-                                                  menu_season_hub};
+                                                  menu_season_hub, menu_network};
 
 uint8_t controllers_page = 1;
 MenuList controllers_return_list;

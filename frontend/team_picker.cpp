@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "foundation/stream_hold.h"
 #include "foundation/teams.h"
+#include "frontend/network_menu.h"
 #include "frontend/item_helpers.h"
 #include "frontend/main_loop.h"
 #include "frontend/controller_sides.h"
@@ -64,12 +65,14 @@ const MenuItemDecl picker_items[] = {
 const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back_item(leave_team_choice, menu_exhibition), {}};
 const MenuItemDecl away_items[] = {title("CHOOSE AWAY"), back_item(choose_home_team), {}};
 const MenuItemDecl season_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice, menu_season), {}};
+const MenuItemDecl network_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice), {}};
 
 }  // namespace
 
 const MenuItemDecl* const menu_choose_home[] = {picker_items, home_items, nullptr};
 const MenuItemDecl* const menu_choose_away[] = {picker_items, away_items, nullptr};
 const MenuItemDecl* const menu_choose_season_team[] = {picker_items, season_team_items, nullptr};
+const MenuItemDecl* const menu_choose_network_team[] = {picker_items, network_team_items, nullptr};
 
 int is_first_league(int team) { return (team >= 0 && team <= 13) || team == ALL_STAR_TEAM_1 ? 1 : 0; }
 
@@ -261,6 +264,11 @@ void choose_season_team() {
     open_team_picker(menu_choose_season_team);
 }
 
+void choose_network_team() {
+    setup_team_picker(ALL_STAR_TEAM_2, &game_options.team1, 6);
+    open_team_picker(menu_choose_network_team);
+}
+
 void choose_team_done() {
     switch (game_options.choose_team_step) {
         case 1:
@@ -275,6 +283,10 @@ void choose_team_done() {
             break;
         case 3:
             open_list_on_main_background(menu_season_length);
+            free_team_descriptions();
+            break;
+        case 6:
+            open_list_on_main_background(menu_network);
             free_team_descriptions();
             break;
         default: break;

@@ -50,6 +50,8 @@ void pick_next_team();
 void choose_home_team();
 void choose_away_team();
 void choose_season_team();
+// The club of a network game; DONE opens the network menu.
+void choose_network_team();
 void choose_team_done();
 
 // Frame tasks of the picker and their build-time adders.
@@ -63,3 +65,4 @@ void add_team_picker_alt();
 extern const MenuItemDecl* const menu_choose_home[];
 extern const MenuItemDecl* const menu_choose_away[];
 extern const MenuItemDecl* const menu_choose_season_team[];
+extern const MenuItemDecl* const menu_choose_network_team[];

@@ -140,6 +140,9 @@ uint8_t game_frame() {
             peer->pressed = pressed;
         }
     }
+    // The words both machines apply this frame: the creator's, then the joiner's.
+    const uint32_t applied_one = player_one_pad ? player_one_pad->pressed : 0;
+    const uint32_t applied_two = player_two_pad ? player_two_pad->pressed : 0;
 
     swap_event_lists();
     update_actors();
@@ -153,6 +156,28 @@ uint8_t game_frame() {
 
     const bool camera_cut = redraw_all != 0;
     render_frame_with_overlays();
+
+    if (game_mode == GM_NETWORK) {
+        // Both machines act on the same words: the own leave leaves, the peer's
+        // ends the match as its quit message would; either pause opens both menus.
+        const uint32_t own = net_role == 2 ? applied_two : applied_one;
+        const uint32_t peer = net_role == 2 ? applied_one : applied_two;
+        if (own & BIT_LEAVE) {
+            leave_now();
+        } else if (peer & BIT_LEAVE) {
+            net_close();
+            return 1;
+        } else if (pending_pause_player) {
+            pause_menu(pending_pause_player);
+        } else if (applied_one & BIT_PAUSE) {
+            pause_menu(1);
+        } else if (applied_two & BIT_PAUSE) {
+            pause_menu(2);
+        }
+        wait_frame(2);
+        set_sim_step(0);  // the wire carries no step: one tick a frame on both
+        return quit_match;
+    }
 
     const uint32_t one_pressed = player_one_pad ? player_one_pad->pressed : 0;
     const bool two_humans = program_state == PS_TWO_HUMANS && second_pad();

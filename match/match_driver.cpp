@@ -373,7 +373,7 @@ void common_tail(uint8_t mode) {
     }
     if (tape_state != TAPE_ENDED && tape_state != TAPE_INTERRUPTED) {
         if (leave_match) {
-            next_action = return_to_main_menu_after_quit;
+            next_action = mode == GM_NETWORK ? return_to_network_menu : return_to_main_menu_after_quit;
         } else if (mode == GM_SEASON) {
             next_action = return_to_season_menu;
         } else if (mode == GM_EXHIBITION) {

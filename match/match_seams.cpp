@@ -7,7 +7,6 @@
 #include "foundation/sprites.h"
 #include "match/commentary.h"
 #include "match/layout.h"
-#include "match/network.h"
 #include "match/overlays.h"
 #include "match/pause_menu.h"
 #include "match/replay.h"
@@ -31,13 +30,4 @@ void show_derby_standings() {}
 
 
 
-uint32_t net_recv_frame(uint32_t*, uint32_t*) { return 1; }
-void net_send_frame(uint32_t, uint32_t) {}
-void net_close() {}
-
-void return_to_network_menu() {
-    last_front_end_action = "return_to_network_menu";
-    ++front_end_action_calls;
-    next_action = nullptr;
-}
 

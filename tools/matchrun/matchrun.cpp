@@ -15,6 +15,8 @@
 //   --help-count N      the pitching help's count (how many pitches it helps with)
 //   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
+//   --net create|join   a network game through the network menu's CREATE or JOIN
+//                       (the discovery address and port from QM_DPLAY_ADDRESS/_PORT)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
 //   --speech            keep the speech stream: its clips play in real time, so the
@@ -54,6 +56,8 @@
 #include "match/match_setup.h"
 #include "match/match_queries.h"
 #include "match/match_state.h"
+#include "match/network.h"
+#include "frontend/network_menu.h"
 #include "match/pause_menu.h"
 #include "frontend/popups.h"
 #include "foundation/display.h"
@@ -87,6 +91,7 @@ struct Settings {
     uint32_t quit_at = 0;
     uint32_t innings = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
+    std::string net;  // "create" or "join"
     int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
 };
 
@@ -146,6 +151,11 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
+        else if (a == "--net") {
+            s.net = next();
+            if (s.net != "create" && s.net != "join") Usage("--net takes create or join");
+            s.match.mode = GM_NETWORK;
+        }
         else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
         else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
         else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
@@ -256,6 +266,7 @@ int AppMain(int argc, char** argv) {
         const bool stop = (settings.frames && frames >= settings.frames) || innings_over;
         const uint32_t leave = stop && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
+        if (!settings.net.empty() && program_state == PS_FRONT_END) return 0u;  // the waiting screens
         const uint32_t frame = frames++;
         if (!settings.speech && speech_stream) {
             stream_stop(speech_stream);
@@ -316,7 +327,9 @@ int AppMain(int argc, char** argv) {
     };
     driver.Attach();
 
-    start_3d_game(settings.match.mode, NEW_GAME);
+    if (settings.net == "create") net_host_game();
+    else if (settings.net == "join") net_join_game();
+    else start_3d_game(settings.match.mode, NEW_GAME);
 
     driver.Detach();
     if (kept_speech) speech_stream = kept_speech;
@@ -327,6 +340,7 @@ int AppMain(int argc, char** argv) {
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
+    if (current_menu == menu_network) std::printf("back at the network menu\n");
     uint32_t swings = 0, last_bits = 0;
     for (uint32_t bits : driver.log()) {
         if ((bits & scriptpad::BIT_SWING) && !(last_bits & scriptpad::BIT_SWING)) ++swings;

@@ -7,7 +7,9 @@
 #include "engine/platform/pads.h"
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
+#include "match/game_frame.h"
 #include "match/match_queries.h"
+#include "match/match_state.h"
 #include "match/match_setup.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
@@ -51,8 +53,12 @@ bool EventListed(GameEvent ev) {
     return false;
 }
 
+// Over the network the pad is this machine's player: the creator's side 0 or the joiner's side 1.
+bool NetworkSideBats() { return batting_side == (net_role == 2 ? 1 : 0); }
+
 bool DriverFields() {
     if (game_mode == GM_PITCHING_PRACTICE) return true;
+    if (game_mode == GM_NETWORK) return program_state == PS_TWO_HUMANS && !NetworkSideBats();
     return program_state == PS_HUMAN_FIELDS;
 }
 
@@ -64,6 +70,7 @@ bool PitchToSwingAt() {
 
 bool DriverBats() {
     if (game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE) return true;
+    if (game_mode == GM_NETWORK) return program_state == PS_TWO_HUMANS && NetworkSideBats();
     return program_state == PS_HUMAN_BATS;
 }
 
