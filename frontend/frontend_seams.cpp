@@ -13,7 +13,6 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
-#include "frontend/overlay_items.h"
 #include "frontend/park_chooser.h"
 #include "frontend/record_screen.h"
 #include "frontend/roster_book.h"
@@ -30,7 +29,6 @@ void open_derby_menu(int) {}
 void check_schedule() {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
-void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
 void open_calendar() {}
 void open_standings() {}
