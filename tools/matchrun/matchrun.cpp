@@ -9,6 +9,7 @@
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
 //                       (the tally of pitches and the pad's swings at the end)
+//   --innings N         the leave button at the first pitch after inning N
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
@@ -23,6 +24,7 @@
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
 //   --overlays DIR      with --at: each overlay's own picture at those frames
 // Run it in the game folder (it reads vid.INI and the game's files there).
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,7 @@ struct Settings {
     uint32_t end_halves = 0;
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
+    uint32_t innings = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
 };
 
@@ -140,6 +143,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
+        else if (a == "--innings") s.innings = static_cast<uint32_t>(Number(next()));
         else if (a == "--no-pitcher") s.match.no_pitcher = static_cast<int>(Number(next()));
         else Usage(("unknown argument " + a).c_str());
     }
@@ -229,10 +233,15 @@ int AppMain(int argc, char** argv) {
     uint32_t pitches[2] = {0, 0}, called_balls[2] = {0, 0};
     bool pitch_was_in_flight = false;
     uint16_t last_balls = 0;
+    // The pitchers each side sent to the mound and the longest at-bat in pitches.
+    std::vector<uint16_t> pitchers[2];
+    uint16_t longest_at_bat = 0;
+    bool innings_over = false, decided = false;
     driver.on_poll = [&](uint32_t poll) {
         const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
-        const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
+        const bool stop = (settings.frames && frames >= settings.frames) || innings_over;
+        const uint32_t leave = stop && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
         const uint32_t frame = frames++;
         if (!settings.speech && speech_stream) {
@@ -261,7 +270,15 @@ int AppMain(int argc, char** argv) {
             }
         }
         const int fielding = side0_batting() ? 1 : 0;
-        if (pitch_in_flight() && !pitch_was_in_flight) ++pitches[fielding];
+        if (settings.innings && inning > settings.innings && pitch_in_flight()) innings_over = true;
+        if (game_over) decided = true;
+        if (pitch_in_flight() && !pitch_was_in_flight) {
+            ++pitches[fielding];
+            if (pitch_count > longest_at_bat) longest_at_bat = pitch_count;
+            const uint16_t id = pitcher_actor ? pitcher_actor->motion->player_id : NO_PLAYER;
+            std::vector<uint16_t>& seen = pitchers[fielding];
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+        }
         pitch_was_in_flight = pitch_in_flight();
         if (balls > last_balls) ++called_balls[fielding];
         last_balls = balls;
@@ -300,6 +317,17 @@ int AppMain(int argc, char** argv) {
     }
     std::printf("pitches side 0 %u (%u balls), side 1 %u (%u balls); the pad pressed swing %u times\n", pitches[0],
                 called_balls[0], pitches[1], called_balls[1], swings);
+    // The line score against the box: each side's runs and hits by inning and by batter.
+    unsigned line_runs[2] = {}, line_hits[2] = {}, box_runs[2] = {}, box_hits[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        const TeamGameRecord& rec = team_game_records[side];
+        for (int i = 0; i < 10; ++i) line_runs[side] += rec.runs_by_inning[i], line_hits[side] += rec.hits_by_inning[i];
+        for (const BattingLine& b : rec.batting) box_runs[side] += b.runs, box_hits[side] += b.hits;
+    }
+    std::printf("game_over %u; runs %u-%u, box runs %u-%u; hits %u-%u, box hits %u-%u; pitchers %zu-%zu; "
+                "longest at-bat %u pitches\n",
+                decided ? 1u : 0u, line_runs[0], line_runs[1], box_runs[0], box_runs[1], line_hits[0], line_hits[1],
+                box_hits[0], box_hits[1], pitchers[0].size(), pitchers[1].size(), longest_at_bat);
     std::fflush(stdout);
     fatal_error("matchrun: done", 0);
 }
