@@ -24,7 +24,6 @@
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
-void open_options_menu() {}
 void open_derby_menu(int) {}
 void check_schedule() {}
 

@@ -54,6 +54,15 @@ constexpr uint16_t NODE_BACK_QUIET = 12;
 
 constexpr uint16_t TYPE_BUILD_ACTION = 313;
 
+// The invisible item that Esc activates (type 332).
+constexpr MenuItemDecl back_item(MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{332, NODE_PLAIN, nullptr, a, next, nullptr, 0, 0, 0};
+}
+// The declaration of a build-time action: its param and state are the action's arguments.
+constexpr MenuItemDecl build_action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
+}
+
 extern MenuNodeList menu_nodes;
 extern MenuNode* hot_node;
 extern const MenuItemDecl* build_decl;   // the declaration whose build-time action runs

@@ -11,6 +11,9 @@
 //                       (the tally of pitches and the pad's swings at the end)
 //   --innings N         the leave button at the first pitch after inning N
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
+//   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
+//   --help-count N      the pitching help's count (how many pitches it helps with)
+//   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -19,6 +22,8 @@
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
+//   --retire-halves N   the same, but the side is retired after N frames and the
+//                       play flow ends the half (the line score, DUE UP)
 //   --quit-at N         QUIT GAME at frame N
 //   --no-pitcher SIDE   that side's line-up has nobody at the pitcher's position
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
@@ -78,10 +83,12 @@ struct Settings {
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
+    bool retire = false;  // end_halves through the play flow's side retired
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
     uint32_t innings = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
+    int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -140,7 +147,11 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
+        else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
+        else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
+        else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
+        else if (a == "--retire-halves") s.end_halves = static_cast<uint32_t>(Number(next())), s.retire = true;
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
         else if (a == "--innings") s.innings = static_cast<uint32_t>(Number(next()));
@@ -225,6 +236,9 @@ int AppMain(int argc, char** argv) {
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
+    if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
+    if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
+    if (settings.tutor >= 0) game_options.tutor = static_cast<uint8_t>(settings.tutor);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -253,12 +267,17 @@ int AppMain(int argc, char** argv) {
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
         if (settings.quit_at && frame == settings.quit_at) quit_match = 1, match_abandoned = 1;  // as QUIT GAME
-        if (settings.end_halves && !half_inning_over && half_inning <= 1 &&
+        // Retired halves count the frames of play only (not the side change's).
+        const bool counting = !settings.retire || play_state == 23;
+        if (settings.end_halves && !half_inning_over && half_inning <= 1 && counting &&
             ++half_polls >= settings.end_halves) {
             const uint32_t runs = halves_ended < settings.runs.size() ? settings.runs[halves_ended] : 0;
             team_game_records[batting_side & 1].runs_by_inning[inning_slot()] += static_cast<uint8_t>(runs);
             outs = 3;
-            half_inning_over = 1;
+            if (settings.retire)
+                play_state = 2;  // the side retired
+            else
+                half_inning_over = 1;
             half_polls = 0;
             ++halves_ended;
         }

@@ -1,7 +1,7 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx", "contr.pcx" and "practice.pcx".
+// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx".
 // picgen table <font folder> <table> <out file>: a picture drawn from its
 // source table. picgen parks <shots folder> <out folder>: "<prefix>.pcx" of
 // each club's park from parkview's "park_<prefix>.ppm", the sky keyed.
@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         using Draw = bool (*)(const std::string&, picart::Image&, std::string&);
         const std::pair<const char*, Draw> pictures[] = {
             {"LOADING.PCX", picart::loading_picture}, {"TIKLOAD.PCX", picart::ticket_picture},
-            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture},
-            {"contr.pcx", picart::controller_picture}, {"practice.pcx", picart::practice_picture}};
+            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture}};
         for (auto [name, draw] : pictures) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
