@@ -18,6 +18,7 @@
 #include "frontend/menu.h"
 #include "frontend/menu_frame.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
@@ -155,7 +156,7 @@ constexpr MenuItemDecl cursor_on(uint8_t nth) {
 // The items of the full menu; while the ball is in play the first three rest.
 #define MATCH_ITEMS(state)                                                                    \
     item("MANAGERS BOOK", 2, state), item("FIELDER POSITIONING", 3, state, TYPE_POSITIONING), \
-        item("OPTIONS", 4, NODE_RESTING), item("RESUME GAME", 5), item("INSTANT REPLAY", 6, NODE_PLAIN, TYPE_REPLAY), \
+        item("OPTIONS", 4, state), item("RESUME GAME", 5), item("INSTANT REPLAY", 6, NODE_PLAIN, TYPE_REPLAY), \
         item("QUIT GAME", 7)
 
 const MenuItemDecl full_1[] = {heading("PLAYER 1 PAUSED"), MATCH_ITEMS(NODE_PLAIN), cursor_on(3), {}};
@@ -200,6 +201,10 @@ void hide_with_action(Actor* a) {
 void hide_banners() {
     for (Actor* b : banner_slots) hide_actor(b);
 }
+
+// The match's own state (not the pause menu's), which the 3D view is built again
+// for: the batter's and the pitcher's sprite sets follow it.
+uint8_t match_state_to_restore() { return program_state == PS_PAUSE ? pause_saved_state : program_state; }
 
 Pad* menu_player_pad() { return menu_player == 2 ? player_two_pad : player_one_pad; }
 
@@ -264,6 +269,11 @@ void match_choice(uint8_t player) {
             end_prediction();
             break;
         case 3: fielder_positioning(); break;
+        case 4:
+            begin_prediction();
+            open_options_from_pause();
+            end_prediction();
+            break;
         case 6:
             hide_actor(pause_panel_actor);
             run_replay_viewer();
@@ -463,7 +473,7 @@ void substitution_menu(uint8_t player) {
     int16_t before[2];
     for (int s = 0; s < 2; ++s) before[s] = lineup_player_at_position(s ? game_options.team2 : game_options.team1, POS_P, s);
     roster_side = static_cast<uint8_t>(player == 2 ? 1 : 0);
-    const uint8_t saved = program_state;
+    const uint8_t saved = match_state_to_restore();
     hide_pointer();
     return_to_shell_display();
     program_state = PS_PAUSE_LINEUP;
@@ -508,6 +518,19 @@ void substitution_menu(uint8_t player) {
         pitcher_intro_pending = 1;
     }
     crowd_loop_start();
+}
+
+void open_options_from_pause() {
+    const uint8_t saved = match_state_to_restore();
+    hide_pointer();
+    return_to_shell_display();
+    program_state = PS_PAUSE_LINEUP;
+    options_return = 1;
+    show_menu_items(menu_options);
+    run_shell_screen();
+    program_state = saved;
+    rebuild_3d_view();
+    post_event_next(EV_REFRESH_OVERLAYS);
 }
 
 void show_derby_standings() {

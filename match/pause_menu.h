@@ -28,6 +28,8 @@ void pause_menu_frame();
 void substitution_menu(uint8_t player);
 // How often substitution_menu was opened.
 extern uint32_t substitution_menu_visits;
+// The options screens over the match.
+void open_options_from_pause();
 // The derby standings over the match, also between derby rounds.
 void show_derby_standings();
 // The loop of a 2D screen inside a match, and the way back to the 3D view.

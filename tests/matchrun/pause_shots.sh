@@ -45,9 +45,11 @@ shoot headless quit_game 110,122,126 "next return_to_main_menu," --mode 2 \
 # The quit button: CONTINUE or QUIT, then ABANDON GAME: YES.
 shoot headless quit_chain 112,118,130 "$left" --mode 2 \
     --script "100:pause,108:$ask_quit,116:down,120:$select,128:down,132:$select" --frames 200
-# MANAGERS BOOK: the 2D screen, left with the leave button; the 3D
+# MANAGERS BOOK and OPTIONS: the 2D screen, left with the leave button; the 3D
 # view is built again without the loading picture and the match ends.
 shoot headless managers_book 110,130,159,161 "$left" --mode 2 --script "100:pause,108:up,112:up,116:$select" --frames 160
+# OPTIONS' back button (the options menu's back item) returns to the match.
+shoot headless options 110,130,150,170,190 "$left" --mode 2 --script "100:pause,108:up,116:$select,140:0x40000000" --frames 200
 # With QM_REPLAY_SHOTS=1 also the instant-replay viewer on the play that seed 3
 # holds at frame 3674 (poll 3968; a change of play moves it): the bar at the
 # newest frame, fast wind back to the oldest with each control hot on the way,
