@@ -24,15 +24,9 @@
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
-void open_derby_menu(int) {}
-void check_schedule() {}
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 
-void open_calendar() {}
-void open_standings() {}
-void open_league_leaders() {}
-void open_credits() {}
 void open_roster() {}
 void open_pre_match_book() {
     menu_choice = 2;

@@ -80,6 +80,9 @@ void build_menu_nodes(MenuList list, MenuNodeList* nodes);
 void add_decl_nodes(const MenuItemDecl* array, MenuNodeList* nodes);
 void add_menu_node(const MenuItemDecl* decl, MenuNodeList* nodes, uint32_t owned);
 void free_menu_nodes(MenuNodeList* nodes);
+// A declaration on the heap (type, state, param and callback; every other field zero)
+// added as a node that owns it.
+void add_heap_menu_item(uint16_t type, uint16_t state, uint8_t param, MenuAction on_select, MenuNodeList* nodes);
 void menu_clear_all();
 
 // Laying out and drawing.

@@ -254,6 +254,7 @@ void derby_players_choice() {
     }
     select_option_choice();
     derby_players_remembered = count;
+    round_counts[0] = count;
     menu_redraw(menu_nodes.head);
 }
 

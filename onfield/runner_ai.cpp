@@ -196,7 +196,13 @@ void runner_ai_step() {
     }
     if (program_state != PS_HUMAN_FIELDS) return;
     const bool slow = bs == BALL_BATTED && horizontal_speed(ball_actor) <= 5;
-    if (!fly_catch_expected && !slow && !event_is_set(EV_BASE_CODE)) return;
+    // A runner waiting part way (142) on a ball that was not caught has nobody
+    // else to send him on or back.
+    const bool in_the_air = bs == BALL_BATTED && !ball_has_bounced;
+    bool part_way = false;
+    for (const Actor* r : runner_slots)
+        if (r && r->motion->action == 142 && !in_the_air) part_way = true;
+    if (!fly_catch_expected && !slow && !part_way && !event_is_set(EV_BASE_CODE)) return;
     RunnersByBase list;
     if (steal_candidates(&list) == 0) return;
     // 1. The decisions by slot.
@@ -288,7 +294,7 @@ void runner_ai_step() {
                         if (!m.must_return) run_to_next_base(r, 79);
                         break;
                     case 142:
-                        if (ball_phase != 11) run_to_next_base(r, 79);
+                        if (!in_the_air) run_to_next_base(r, 79);
                         break;
                     default:
                         break;
@@ -296,6 +302,9 @@ void runner_ai_step() {
                 break;
             case GO_BACK:
                 switch (m.action) {
+                    case 142:
+                        if (in_the_air) break;
+                        [[fallthrough]];
                     case 79: case 112: case 172: case 182: case 183: case 210: case 219:
                         return_to_base(r);
                         if (m.must_return && outs < 3) m.action = 144;

@@ -99,6 +99,27 @@ TEST_F(RunnerAi, ACatchableFlyHoldsTheRunnerPartWay) {
     EXPECT_NE(runner_decisions[1], 4);
 }
 
+// A runner waiting part way (142) on a ball that was not caught: once it is
+// down or fielded he is sent on or back without any other event, and only then.
+TEST_F(RunnerAi, ARunnerWaitingPartWayMovesOnceTheBallIsNotCaught) {
+    struct Case {
+        int16_t z;  // along the path from first
+        uint16_t action;
+    };
+    for (const Case& c : {Case{300, 109}, Case{540, 79}}) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        Actor* r = RunningFromFirst(c.z);
+        r->motion->action = 142;
+        LaunchBattedBall(3, 20, 3);
+        ball_has_bounced = 0;
+        Step();
+        EXPECT_EQ(r->motion->action, 142) << "the ball is still in the air";
+        BallAtSecond();
+        Step();
+        EXPECT_EQ(r->motion->action, c.action) << 1080 - c.z << " inches to go";
+    }
+}
+
 // With the human batting only the fly test runs: his runners get no orders.
 TEST_F(RunnerAi, TheHumansRunnersGetNoOrders) {
     Start(PS_HUMAN_BATS);
