@@ -3,7 +3,8 @@
 // stadium; a match played by the scripted pad pitching and batting for side 0
 // (frames a second of play) and the far camera of a fielding play. The game
 // starts once inside WinMain in the default game folder; each run sets up a
-// match, times its frames after the opening, then leaves.
+// match, times its frames after the opening, then leaves. A frame of the pause
+// menu over the paused exhibition at 640 x 400 is timed the same way.
 #include <benchmark/benchmark.h>
 #include "foundation/frame.h"
 #include "foundation/options.h"
@@ -106,6 +107,41 @@ void BM_FrameFieldingPlayFar(benchmark::State& state) {
     driver.Detach();
 }
 BENCHMARK(BM_FrameFieldingPlayFar)->Unit(benchmark::kMicrosecond);
+
+constexpr uint32_t PAUSE_AT = 100;  // the ball waits at the mound: the full menu
+
+// Every frame of the open menu is an iteration (from one frame's poll to the
+// next's); then the pause button closes it and the leave button ends the match.
+void BM_PauseMenuFrame(benchmark::State& state) {
+    matchrun::MatchSettings settings;
+    settings.mode = GM_EXHIBITION;
+    matchrun::PrepareMatch(settings);
+    scriptpad::Driver driver(scriptpad::Script{});
+    uint32_t frames = 0;
+    enum { PLAYING, PAUSED, CLOSING, LEAVING } stage = PLAYING;
+    driver.on_poll = [&](uint32_t poll) -> uint32_t {
+        if (stage == LEAVING) return poll % 2 ? scriptpad::BIT_LEAVE : 0u;
+        if (!matchrun::ClockAtPoll()) return 0;
+        ++frames;
+        switch (stage) {
+            case PLAYING:
+                if (frames < PAUSE_AT) return 0;
+                stage = PAUSED;
+                return scriptpad::BIT_PAUSE;
+            case PAUSED:
+                if (frames < PAUSE_AT + 4 || state.KeepRunning()) return 0;  // the menu built, the cursor placed
+                stage = CLOSING;
+                return scriptpad::BIT_PAUSE;
+            default:
+                stage = LEAVING;
+                return 0;
+        }
+    };
+    driver.Attach();
+    start_3d_game(GM_EXHIBITION, NEW_GAME);
+    driver.Detach();
+}
+BENCHMARK(BM_PauseMenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

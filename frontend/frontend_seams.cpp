@@ -13,7 +13,6 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
-#include "frontend/overlay_items.h"
 #include "frontend/park_chooser.h"
 #include "frontend/record_screen.h"
 #include "frontend/roster_book.h"
@@ -27,7 +26,6 @@ uint32_t front_end_action_calls;
 
 
 void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
-void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
 void open_roster() {}
 void open_pre_match_book() {

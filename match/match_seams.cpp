@@ -22,11 +22,6 @@
 
 
 
-uint32_t substitution_menu_visits;
-
-void pause_menu(uint8_t) {}
-void substitution_menu(uint8_t) { ++substitution_menu_visits; }
-void show_derby_standings() {}
 
 
 

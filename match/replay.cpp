@@ -9,7 +9,14 @@
 #include "foundation/projection.h"
 #include "foundation/sound.h"
 #include "foundation/sprfile.h"
+#include "foundation/match_frame.h"
+#include "foundation/pc_input.h"
 #include "foundation/sprites.h"
+#include "frontend/menu.h"
+#include "frontend/menu_frame.h"
+#include "frontend/overlay_items.h"
+#include "frontend/popups.h"
+#include "match/layout.h"
 #include "onfield/ball.h"
 #include "onfield/batting.h"
 #include "onfield/camera.h"
@@ -18,6 +25,7 @@
 
 ReplayBuffer* replay_buffer;
 uint8_t replay_leave_flag;
+int16_t replay_bar_x, replay_bar_y;
 
 namespace {
 
@@ -377,4 +385,66 @@ void replay_step_forward() {
 
 void replay_fast_forward() {
     if (replay_buffer && !at_newest(*replay_buffer)) replay_buffer->state = REPLAY_FAST_FORWARD;
+}
+
+// The viewer.
+
+namespace {
+
+constexpr uint32_t BIT_PAUSE = 1u << 16, BIT_PAUSE_TWO = 1u << 19;
+constexpr uint16_t TYPE_PLAY_FORWARDS = 347;
+constexpr int16_t BAR_BOTTOM_GAP = 16;
+
+constexpr MenuItemDecl control(uint16_t type, MenuAction a) {
+    return MenuItemDecl{type, NODE_PLAIN, nullptr, a, nullptr, nullptr, 0, 0, 0};
+}
+constexpr MenuItemDecl build(MenuAction a, uint16_t state = 0) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, nullptr, a, nullptr, nullptr, 0, 0, 0};
+}
+
+const MenuItemDecl viewer_items[] = {
+    control(343, replay_fast_back),     control(344, replay_step_back),    control(345, replay_toggle_back),
+    control(346, replay_leave),         control(347, replay_toggle_forward), control(348, replay_step_forward),
+    control(349, replay_fast_forward),  build(add_replay_bar_task),      build(set_cursor_start, TYPE_PLAY_FORWARDS),
+    {},
+};
+const MenuItemDecl* const viewer_list[] = {viewer_items, nullptr};
+
+bool pause_pressed() {
+    const uint32_t one = player_one_pad ? player_one_pad->pressed : 0;
+    const uint32_t two = player_two_pad ? player_two_pad->pressed : 0;
+    return ((one | two) & (BIT_PAUSE | BIT_PAUSE_TWO)) != 0;
+}
+
+}  // namespace
+
+void run_replay_viewer() {
+    Actor* bar = derby_status_actor;
+    if (bar && bar->render->buffer) std::memset(bar->render->buffer, 0, bar->render->buffer_size);
+    program_state = PS_PAUSE;
+    replay_leave_flag = 0;
+    replay_bar_x = static_cast<int16_t>((scale_x(640) - replay_bar_width()) / 2);
+    replay_bar_y = static_cast<int16_t>(scale_y(400) - replay_bar_height() - scale_h(BAR_BOTTOM_GAP));
+    const uint8_t select_presses = press_to_select;
+    press_to_select = 1;
+    show_menu_items(viewer_list);
+    replay_viewer_open();
+    show_actor(bar);
+    while (!replay_leave_flag) {
+        frame_start();
+        replay_step();
+        menu_frame();
+        if (pause_pressed()) break;
+        if (game_options.cursor_mode == 1)
+            show_actor(hidden_overlay_actor);
+        else
+            hide_actor(hidden_overlay_actor);
+        end_frame(true);
+        const uint32_t state = replay_buffer ? replay_buffer->state : REPLAY_EMPTY;
+        if (state != REPLAY_FAST_BACK && state != REPLAY_FAST_FORWARD) wait_frame(2);
+    }
+    replay_viewer_close();
+    press_to_select = select_presses;
+    hide_actor(bar);
+    menu_clear_all();
 }

@@ -83,6 +83,13 @@ void replay_viewer_close();
 // The recorded set, or a loaded variant that has the frame; -1 when none has it.
 int replay_substitute_set(int set, int frame);
 
+// The viewer over the paused match: the held play shown again with its
+// controls until they leave or a pause button is pressed; the live state is
+// put back afterwards.
+void run_replay_viewer();
+// The screen origin of the viewer's control bar.
+extern int16_t replay_bar_x, replay_bar_y;
+
 // The viewer's controls.
 void replay_fast_back();
 void replay_step_back();

@@ -258,6 +258,8 @@ void strike_three_reaction(Actor* batter, uint32_t allow) {
     batter_leaves_box(batter);
 }
 
+}  // namespace
+
 void apply_batter_side(Actor* batter) {
     if (game_mode == GM_FIELDING_PRACTICE && game_options.view == 0 && game_options.practice_position == 0) {
         batter->motion->mirror = camera_heading() >= 91 ? 0 : 1;
@@ -265,6 +267,8 @@ void apply_batter_side(Actor* batter) {
     }
     batter->motion->mirror = static_cast<uint8_t>(1 - bats_left_of(batter));
 }
+
+namespace {
 
 void hit_by_pitch_test(Actor* batter) {
     ActorMotion& m = *batter->motion;

@@ -46,6 +46,8 @@ uint8_t batter_sprite_set(int variant);
 bool is_derby_mode();
 // More than 5 ticks since the last contact.
 int contact_settled();
+// The batter's sprite mirrored for the side he bats from.
+void apply_batter_side(Actor* batter);
 // Restarts the stance and draws the next idle delay (120..360 ticks).
 void batter_idle_timer();
 // The stance, unless an idle animation with a loaded frame runs.

@@ -2,10 +2,14 @@
 // the match, the quit confirmation's chain of pending pauses, and the stances
 // after a menu.
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "foundation/options.h"
+#include "frontend/menu.h"
+#include "frontend/text.h"
+#include "match/layout.h"
 #include "match/match_driver.h"
 #include "match/match_state.h"
 #include "match/pause_menu.h"
@@ -15,6 +19,7 @@
 #include "onfield/physics.h"
 #include "onfield/play_flow.h"
 #include "tests/support/field_rig.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 
@@ -73,6 +78,64 @@ TEST_F(Pause, TheMenuFollowsTheBallThePitcherAndTheCamera) {
         r.set();
         EXPECT_EQ(pause_menu_kind(), r.kind) << r.what;
     }
+}
+
+// The heading and the items that can be chosen (text = param), in list order.
+std::string Offered(MenuList list) {
+    std::string out;
+    for (MenuList l = list; *l; ++l)
+        for (const MenuItemDecl* d = *l; d->type; ++d) {
+            if (d->type == TYPE_BUILD_ACTION) continue;
+            if (d->state == NODE_LABEL) out += std::string("[") + d->text + "] ";
+            else if (d->on_select && d->state != NODE_RESTING) out += std::string(d->text) + "=" + std::to_string(d->param) + " ";
+        }
+    return out;
+}
+
+TEST_F(Pause, EachMenuOffersItsItems) {
+    struct Row {
+        uint8_t kind, player;
+        const char* offered;
+    };
+    const Row rows[] = {
+        {PAUSE_FULL, 1,
+         "[PLAYER 1 PAUSED] MANAGERS BOOK=2 FIELDER POSITIONING=3 OPTIONS=4 RESUME GAME=5 INSTANT REPLAY=6 QUIT GAME=7 "},
+        {PAUSE_FULL, 2,
+         "[PLAYER 2 PAUSED] MANAGERS BOOK=2 FIELDER POSITIONING=3 OPTIONS=4 RESUME GAME=5 INSTANT REPLAY=6 QUIT GAME=7 "},
+        {PAUSE_DURING_PLAY, 1, "[PLAYER 1 PAUSED] RESUME GAME=5 INSTANT REPLAY=6 QUIT GAME=7 "},
+        {PAUSE_DERBY_STANDINGS, 1, "[DERBY PAUSED] STANDINGS=2 RESUME TOURNEY=3 QUIT TOURNEY=4 "},
+        {PAUSE_DERBY, 2, "[DERBY PAUSED] RESUME TOURNEY=3 QUIT TOURNEY=4 "},
+        {PAUSE_PRACTICE, 2, "[PLAYER 2 PAUSED] RESUME GAME=2 QUIT GAME=3 "},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Offered(pause_menu_list(r.kind, r.player)), r.offered) << int(r.kind);
+    EXPECT_EQ(Offered(quit_menu_list(0)), "RETURN TO GAME=0 QUIT GAME=1 ");
+    EXPECT_EQ(Offered(quit_menu_list(1)), "CONTINUE=0 QUIT=1 ");
+    game_mode = GM_SEASON;
+    EXPECT_EQ(Offered(quit_menu_list(2)), "[ABANDON SEASON<] NO=1 YES=2 ");
+    game_mode = GM_EXHIBITION;
+    EXPECT_EQ(Offered(quit_menu_list(2)), "[ABANDON GAME<] NO=1 YES=2 ");
+}
+
+TEST_F(Pause, ThePanelHoldsItsRowsAndItsLongestText) {
+    game_options.hi_res = 1;
+    init_3d_game_resolution_dependant_globals();
+    testfonts::RasterFont font(12, 9);
+    struct Row {
+        uint8_t kind;
+        bool pending;
+        uint8_t stage;
+        int rows;
+    };
+    const Row rows[] = {{PAUSE_FULL, false, 0, 7}, {PAUSE_DURING_PLAY, false, 0, 7}, {PAUSE_DERBY, false, 0, 4},
+                        {PAUSE_PRACTICE, false, 0, 3}, {PAUSE_FULL, true, 0, 1},      {PAUSE_DERBY, true, 1, 1},
+                        {PAUSE_PRACTICE, true, 2, 2}};
+    for (const Row& r : rows) EXPECT_EQ(pause_panel_rows(r.kind, r.pending, r.stage), r.rows);
+    int16_t w, h, w0, h0;
+    pause_panel_size(7, pause_menu_list(PAUSE_FULL, 1), &w, &h);
+    EXPECT_EQ(w, (shell_text_width("FIELDER POSITIONING", 0) + 2 * pause_text_x + 3) & ~3);
+    pause_panel_size(1, quit_menu_list(1), &w0, &h0);
+    EXPECT_EQ(w0, (pause_panel_w + 3) & ~3) << "short texts keep the layout's width";
+    EXPECT_EQ(h - h0, 6 * pause_row_h);
 }
 
 TEST_F(Pause, TheQuitChainByStageAndChoice) {

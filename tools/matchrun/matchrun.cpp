@@ -59,6 +59,7 @@
 #include "match/network.h"
 #include "frontend/network_menu.h"
 #include "match/pause_menu.h"
+#include "match/replay.h"
 #include "frontend/popups.h"
 #include "foundation/display.h"
 #include "foundation/blit.h"
@@ -314,8 +315,9 @@ int AppMain(int argc, char** argv) {
         if (!settings.quiet) {
             uint16_t runs0 = 0, runs1 = 0;
             get_runs_both_teams(&runs0, &runs1);
-            std::printf("frame %u seed %04x ticks %u state %d count %u-%u outs %u score %u-%u hash %016" PRIx64 "\n",
-                        frame, rng_seed, match_ticks, play_state, balls, strikes, outs, runs0, runs1, matchrun::PositionHash());
+            std::printf("frame %u seed %04x ticks %u state %d count %u-%u outs %u score %u-%u hash %016" PRIx64 " replay %u\n",
+                        frame, rng_seed, match_ticks, play_state, balls, strikes, outs, runs0, runs1, matchrun::PositionHash(),
+                        replay_buffer ? replay_buffer->state : 0u);
         }
         if (settings.shots)
             for (uint32_t at : settings.shot_at)

@@ -480,7 +480,29 @@ sprw::Set make_gico(double scale) {
         Canvas c = wind_arrow(22.5 * k);
         add(c, c.w / 2, c.h / 2);
     }
-    for (int i = 35; i < 39; ++i) s.frames.push_back(tile(sz(24, scale), sz(24, scale), HUE_STEEL, std::to_string(i - 31)));
+    // 35-38 the replay bar's buttons, drawn pointing back (the forward ones are
+    // their mirror images): fast wind, play, stop and single step.
+    const int button = sz(24, scale);
+    auto replay_button = [&](auto symbol) {
+        Canvas c(button, button, menu_colour(HUE_STEEL, 7));
+        c.rect(0, 0, button, 1, menu_colour(HUE_STEEL, 12));
+        c.rect(0, 0, 1, button, menu_colour(HUE_STEEL, 12));
+        c.rect(0, button - 1, button, button, menu_colour(HUE_STEEL, 3));
+        c.rect(button - 1, 0, button, button, menu_colour(HUE_STEEL, 3));
+        symbol(c);
+        add(c, 0, 0);
+    };
+    const int mid = button / 2, arm = std::max(2, button / 4);
+    auto back_triangle = [&](Canvas& c, int tip) {  // tip at the left, `arm` high on each side at its base
+        for (int x = 0; x <= arm; ++x) c.rect(tip + x, mid - x, tip + x + 1, mid + x + 1, white);
+    };
+    replay_button([&](Canvas& c) { back_triangle(c, mid - arm - 1), back_triangle(c, mid); });  // 35 fast back
+    replay_button([&](Canvas& c) { back_triangle(c, mid - arm / 2); });                        // 36 play back
+    replay_button([&](Canvas& c) { c.rect(mid - arm, mid - arm, mid + arm + 1, mid + arm + 1, white); });  // 37 stop
+    replay_button([&](Canvas& c) {  // 38 step back: a bar and a triangle
+        c.rect(mid - arm - 1, mid - arm, mid - arm + 1, mid + arm + 1, white);
+        back_triangle(c, mid - arm + 2);
+    });
     return s;
 }
 
