@@ -15,5 +15,5 @@ uint16_t derby_longest[3][8];
 uint8_t derby_outs_left;
 uint16_t derby_distance;
 
-void draw_derby_status(Actor*) {}  // the panel comes with the derby screens
+
 uint8_t round_counts[4];

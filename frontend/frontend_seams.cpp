@@ -54,7 +54,6 @@ void open_options_menu() {}
 void open_derby_menu(int) {}
 void check_schedule() {}
 
-void draw_roster_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_data_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
@@ -63,8 +62,6 @@ void open_standings() {}
 void open_league_leaders() {}
 void open_records() {}
 void open_credits() {}
-void open_roster() {}
-void open_save_season() {}
-void open_load_season() {}
+
 void run_attract_sequence() {}
-void show_fielder_positioning() {}
+
