@@ -20,6 +20,7 @@ void frame(Image& im, int x0, int y0, int x1, int y1, int width, Rgb c) {
 
 // An open book on a desk: two ruled pages either side of the spine.
 void open_book(Image& im, int rule_from) {
+    im = Image(PICTURE_W, PICTURE_H, LEATHER);
     im.vgradient(0, 0, PICTURE_W, PICTURE_H, {50, 35, 25}, {25, 18, 12}, 16);
     im.rect(14, 30, PICTURE_W - 14, PICTURE_H - 10, LEATHER);
     im.rect(24, 38, 314, PICTURE_H - 18, PAPER);
@@ -75,12 +76,14 @@ bool book_staff_stats_picture(const std::string&, Image& im, std::string&) {
 bool moves_picture(const std::string& dir, Image& im, std::string& error) {
     im = Image(PICTURE_W, PICTURE_H, BOARD);
     frame(im, 4, 4, PICTURE_W - 4, PICTURE_H - 4, 6, BOARD_EDGE);
-    im.rect(26, 56, 314, 290, {22, 55, 35});
-    im.rect(26, 294, 314, 362, {40, 40, 30});
-    im.rect(352, 56, 614, 290, {22, 55, 35});
-    im.rect(352, 294, 614, 362, {40, 40, 30});
-    return caption(im, dir, 170, 298, "RESERVES", GOLD, 9, error) &&
-           caption(im, dir, 483, 298, "RESERVES", GOLD, 9, error);
+    // The two rosters on paper cards, their reserves on a darker strip.
+    for (int x0 : {26, 352}) {
+        const int x1 = x0 == 26 ? 314 : 614;
+        im.rect(x0, 56, x1, 290, PAPER);
+        im.rect(x0, 292, x1, 362, {214, 204, 172});
+    }
+    return caption(im, dir, 170, 300, "RESERVES", SPINE, 9, error) &&
+           caption(im, dir, 483, 300, "RESERVES", SPINE, 9, error);
 }
 
 bool release_overlay(const std::string& dir, Image& im, std::string& error) {
