@@ -63,5 +63,5 @@ void open_league_leaders() {}
 void open_records() {}
 void open_credits() {}
 
-void run_attract_sequence() {}
+
 
