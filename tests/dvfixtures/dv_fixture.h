@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/platform/io.h"
 #include "engine/platform/memory.h"
 #include "engine/platform/tasks.h"
+#include "tests/support/io_files.h"
 #include "tools/dvwrite/dvwriter.h"
 
 class DataFileTest : public ::testing::Test {
@@ -29,9 +31,8 @@ protected:
         ASSERT_EQ(MEM_SetUp(mem), ENG_OK);
         ASSERT_EQ(TSK_SetUp(), ENG_OK);
         ASSERT_EQ(IO_SetUp(nullptr), ENG_OK);
-        char tmpl[] = "/tmp/qmdvXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = std::string(tmpl) + "/";
+        dir_ = std::make_unique<ioenv::TempDir>();
+        root_ = dir_->path() + "/";
         IoDriverInstance* inst = IO_InstallDriver(AIO_Driver);
         ASSERT_NE(inst, nullptr);
         ASSERT_EQ(IO_CreateDevice("PC:", nullptr), ENG_OK);
@@ -46,8 +47,7 @@ protected:
         DL_ShutDown();
         IO_ShutDown();
         MEM_ShutDown();
-        std::string cmd = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        dir_.reset();
     }
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -84,6 +84,7 @@ protected:
     const uint8_t* heap2_begin() const { return heap2_.data(); }
     const uint8_t* heap2_end() const { return heap2_.data() + heap2_.size(); }
 
+    std::unique_ptr<ioenv::TempDir> dir_;
     std::string root_;
 
 private:

@@ -1,10 +1,13 @@
 #include "tests/support/io_files.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "engine/platform/memory.h"
@@ -12,17 +15,54 @@
 
 namespace ioenv {
 
+namespace {
+
+// Folders still standing, by the process that made them. A death test's child
+// leaves through exit() without unwinding, so its folders go at exit; a forked
+// child that inherited its parent's folders leaves them to the parent.
+struct LiveFolders {
+    std::mutex lock;
+    std::set<std::string> paths;
+    pid_t owner = getpid();
+};
+
+LiveFolders& live_folders() {
+    static LiveFolders* folders = [] {
+        auto* f = new LiveFolders;
+        atexit([] {
+            LiveFolders& lf = live_folders();
+            if (getpid() != lf.owner) return;
+            std::lock_guard<std::mutex> g(lf.lock);
+            for (const std::string& p : lf.paths) {
+                std::error_code ec;
+                std::filesystem::remove_all(p, ec);
+            }
+            lf.paths.clear();
+        });
+        return f;
+    }();
+    return *folders;
+}
+
+}  // namespace
+
 TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
 
 TempDir::TempDir(const std::string& parent) {
     std::string tmpl = (std::filesystem::path(parent) / "qmio.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed under " + parent);
     path_ = tmpl;
+    LiveFolders& lf = live_folders();
+    std::lock_guard<std::mutex> g(lf.lock);
+    if (lf.owner == getpid()) lf.paths.insert(path_);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    LiveFolders& lf = live_folders();
+    std::lock_guard<std::mutex> g(lf.lock);
+    lf.paths.erase(path_);
 }
 
 EngineResult StartLayers() {
