@@ -2,7 +2,9 @@
 // game folder with the real start-up: one menu frame on the main menu (hit
 // test, blink, pointer save and restore), one frame of the label zoom (the
 // screen refreshed and every node drawn), one darkening frame at 640 x 400,
-// and the menu background shown when it is held and when it must be read.
+// the menu background shown when it is held and when it must be read, one
+// redraw of the manager's book, a frame of the pointer carrying a drag label
+// (both saved and put back) and the save-slot screen built with its directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@
 #include "frontend/menu.h"
 #include "frontend/menu_frame.h"
 #include "frontend/pictures.h"
+#include "frontend/preferences.h"
+#include "frontend/roster_book.h"
+#include "frontend/season_slots.h"
 #include "frontend/surfaces.h"
 #include "frontend/transitions.h"
 #include "tests/support/app_hooks.h"
@@ -63,6 +68,45 @@ void BM_MenuBackgroundRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MenuBackgroundRead)->Unit(benchmark::kMicrosecond);
+
+void open_book_of_club_0() {
+    game_options.team1 = 0;
+    game_options.team2 = 1;
+    game_mode = GM_SEASON;
+    program_state = PS_FRONT_END;
+    open_roster();
+}
+
+void BM_ManagersBookRedraw(benchmark::State& state) {
+    open_book_of_club_0();
+    for (auto _ : state) show_book();
+    menu_clear_all();
+}
+BENCHMARK(BM_ManagersBookRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PointerFrameWhileDragging(benchmark::State& state) {
+    open_book_of_club_0();
+    for (MenuNode* n = menu_nodes.head; n; n = n->next)
+        if (n->decl->type == 81) hot_node = n;
+    cursor_x = 200, cursor_y = 160;
+    start_roster_drag();
+    show_pointer();
+    for (auto _ : state) {
+        restore_pointer_area();
+        cursor_x = static_cast<int16_t>(cursor_x == 200 ? 210 : 200);
+        draw_pointer(cursor_x, cursor_y);
+    }
+    finish_drag();
+    menu_clear_all();
+}
+BENCHMARK(BM_PointerFrameWhileDragging)->Unit(benchmark::kMicrosecond);
+
+void BM_SlotScreenBuild(benchmark::State& state) {
+    open_load_season();
+    for (auto _ : state) build_slot_screen();
+    menu_clear_all();
+}
+BENCHMARK(BM_SlotScreenBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
