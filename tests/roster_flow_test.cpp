@@ -1,6 +1,7 @@
 // The roster screens through the real game entry: the manager's book of the
 // season's club, a drag of line-up entry 3 onto entry 7 with the mouse, a
-// statistics tab and back, and the player-moves screen.
+// bench player dragged onto an entry with the stick, a statistics tab and
+// back, and the player-moves screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "frontend/transitions.h"
+#include "league/players.h"
 #include "league/season.h"
 #include "sysapi/sysapi_test.h"
 #include "tests/support/screen_flow.h"
@@ -64,6 +66,9 @@ std::vector<Step> Click(const std::string& what, uint16_t type) {
 }
 
 uint16_t before[10];
+uint16_t bench_player;
+int target_entry;
+constexpr int KEY_ENTER = 40, KEY_LEFT = 80;
 
 TEST(RosterFlow, TheBookDragsAnEntryWithTheMouseAndOpensItsTabsAndTheMoves) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -99,6 +104,35 @@ TEST(RosterFlow, TheBookDragsAnEntryWithTheMouseAndOpensItsTabsAndTheMoves) {
             return l.id[2] == before[6] && l.id[6] == before[2];
         }),
         Shot("03_swapped"),
+        Pause("the book settles", 4),
+        Do("the pointer over the first bench player", [] {
+            sysapi_test::InjectMouseMove(main_window, CentreX(108), CentreY(108));
+        }),
+        WaitFor("he is hot", [] { return hot_node && hot_node->decl->type == 108; }, 10),
+        Do("select held on him", [] {
+            bench_player = season_record.season_rosters[0][nth_roster_player(10, 0)] & 0x3FF;
+            sysapi_test::InjectKey(KEY_ENTER, true);
+        }),
+        WaitFor("his drag starts", [] { return drag_active == 1; }, 30),
+        Key("the stick left, select still held", KEY_LEFT),
+        WaitFor("past the positions column", [] { return hot_node && hot_node->decl->type >= 89 && hot_node->decl->type <= 98; }, 10),
+        Key("left once more", KEY_LEFT),
+        WaitFor("a line-up entry is under the cursor", [] { return hot_node && hot_node->decl->type >= 79 && hot_node->decl->type <= 87; }, 10),
+        Do("select let go", [] {
+            target_entry = hot_node->decl->type - 79;
+            sysapi_test::InjectKey(KEY_ENTER, false);
+        }),
+        WaitFor("the drag ends", [] { return drag_active == 0; }, 10),
+        Check("the entry holds him and his slot is marked", [] {
+            const int slot = find_roster_slot(0, bench_player, 0);
+            return season_record.season_lineups[0].id[target_entry] == bench_player && slot >= 0 &&
+                   (season_record.season_rosters[0][slot] & 0x8000);
+        }),
+        Shot("03b_stick_drop"),
+        Do("remember the line-up", [] {
+            const TeamLineup& l = season_record.season_lineups[0];
+            for (int e = 0; e < 10; ++e) before[e] = l.id[e];
+        }),
     };
     for (Step& s : Click("the first statistics tab", 75)) script.push_back(std::move(s));
     script.push_back(WaitFor("the position players' last season", [] { return roster_page == 8; }, 30));
@@ -107,7 +141,9 @@ TEST(RosterFlow, TheBookDragsAnEntryWithTheMouseAndOpensItsTabsAndTheMoves) {
     script.push_back(WaitFor("the book again", [] { return roster_page == 1 && NodeOfType(81); }, 30));
     script.push_back(Check("the line-up as left", [] {
         const TeamLineup& l = season_record.season_lineups[0];
-        return l.id[2] == before[6] && l.id[6] == before[2];
+        for (int e = 0; e < 10; ++e)
+            if (l.id[e] != before[e]) return false;
+        return true;
     }));
     for (Step& s : Click("the moves button", 73)) script.push_back(std::move(s));
     script.push_back(WaitFor("the player moves", [] { return NodeOfType(132) && NodeOfType(167); }, 30));

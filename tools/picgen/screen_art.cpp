@@ -4,7 +4,7 @@ namespace picart {
 
 namespace {
 
-const Rgb PAPER{236, 226, 196}, RULE{170, 185, 210}, SPINE{90, 50, 30}, LEATHER{120, 60, 35}, INK{40, 30, 25},
+const Rgb PAPER{196, 178, 136}, RULE{150, 140, 110}, SPINE{90, 50, 30}, LEATHER{120, 60, 35}, INK{40, 30, 25},
     WHITE{250, 250, 245}, NAVY{18, 28, 70}, GOLD{240, 200, 70}, KEY{255, 0, 255}, BOARD{30, 70, 45},
     BOARD_EDGE{110, 80, 40};
 
