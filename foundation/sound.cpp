@@ -9,8 +9,8 @@
 #include "engine/platform/tasks.h"
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
-#include "foundation/seams.h"
 #include "foundation/stream.h"
+#include "frontend/options_menu.h"
 #include "match/replay.h"
 
 AudDevice* sound_device = nullptr;

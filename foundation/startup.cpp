@@ -14,7 +14,6 @@
 #include "foundation/frame.h"
 #include "foundation/modes.h"
 #include "foundation/pc_input.h"
-#include "foundation/seams.h"
 #include "frontend/popups.h"
 #include "foundation/sound.h"
 #include "foundation/sprites.h"

@@ -12,6 +12,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/pictures.h"
 #include "frontend/surfaces.h"
+#include "frontend/team_picker.h"
 #include "frontend/transitions.h"
 #include "match/match_driver.h"
 
@@ -95,6 +96,7 @@ void run_attract_sequence() {
     show_title();
     get_shell_sprites(false);
     while (!title_loop()) {
+        fix_team_defaults();
         if (game_options.team2 == 127) game_options.team2 = 28;
         run_demo_game(demo_names[next_demo]);
         next_demo = (next_demo + 1) % 3;

@@ -3,6 +3,8 @@
 #include "league/roster_file.h"
 
 BallotState ballot_state;
+uint8_t ballot_write_in_pick;
+uint8_t ballot_pitcher_page;
 
 int ballot_state_valid(const BallotState& b) {
     for (const auto& list : b.ballot_candidates)

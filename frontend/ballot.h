@@ -22,3 +22,8 @@ extern BallotState ballot_state;
 // 1 when every pick, the choice and the page are in range and every candidate is a
 // player of the table or none.
 int ballot_state_valid(const BallotState& ballot);
+
+// The write-in page: the club it shows is ballot_team (credits.h); the pick being
+// written in (0..23), and 1 when that pick is a pitcher's.
+extern uint8_t ballot_write_in_pick;
+extern uint8_t ballot_pitcher_page;

@@ -1,4 +1,6 @@
 #include "frontend/credits.h"
 
-uint8_t ballot_page;
+#include "frontend/ballot.h"
+
+uint8_t& ballot_page = ballot_state.ballot_page;
 uint8_t ballot_team;

@@ -6,7 +6,7 @@
 void check_schedule();
 
 // The all-star ballot's page and the team it shows.
-extern uint8_t ballot_page;
+extern uint8_t& ballot_page;  // ballot_state's page
 extern uint8_t ballot_team;
 
 // The credits screen.

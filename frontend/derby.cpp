@@ -1,5 +1,28 @@
 #include "frontend/derby.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <cstring>
+
+#include "foundation/options.h"
+#include "frontend/calendar.h"
+#include "frontend/menu.h"
+#include "frontend/item_helpers.h"
+#include "frontend/names.h"
+#include "frontend/pictures.h"
+#include "frontend/popups.h"
+#include "frontend/season_slots.h"
+#include "frontend/standings_screen.h"
+#include "frontend/text.h"
+#include "frontend/next_game.h"
+#include "frontend/season_items.h"
+#include "league/players.h"
+#include "league/season.h"
+#include "onfield/random.h"
+#include "league/record_book.h"
+#include "match/layout.h"
+
 uint16_t derby_hitters[4][8];
 uint8_t derby_hitter;
 uint8_t derby_round;
@@ -14,6 +37,335 @@ uint8_t derby_home_runs[3][8];
 uint16_t derby_longest[3][8];
 uint8_t derby_outs_left;
 uint16_t derby_distance;
-
-
 uint8_t round_counts[4];
+
+uint8_t derby_team;
+uint8_t derby_kind;
+uint16_t derby_candidates[25];
+DerbyTotal derby_totals[8];
+int32_t derby_champion = -1;
+uint8_t derby_tie;
+
+namespace {
+
+constexpr uint16_t NONE = 0xFFFF;
+constexpr int TABLE_STYLE = 4;
+constexpr int16_t BATTING_COLOUR = 122;
+
+// RESUME leaves the screen that runs the bracket.
+void resume_tourney() { menu_back = 1; }
+
+constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
+}
+constexpr MenuItemDecl button(uint16_t type, const char* text, MenuAction a, uint8_t param = 0) {
+    return MenuItemDecl{type, NODE_PLAIN, text, a, nullptr, nullptr, 0, 0, param};
+}
+
+const MenuItemDecl standings_items[] = {
+    action(set_help_id, 1),
+    action(play_decl_music, 7),
+    button(314, "RESUME", resume_tourney),
+    action(set_cursor_start, 0, 314),
+    {},
+};
+
+const MenuItemDecl results_items[] = {
+    action(set_help_id, 1),
+    action(play_decl_music, 7),
+    button(315, "DONE", derby_done),
+    action(set_cursor_start, 0, 315),
+    {},
+};
+
+const char* name_of(uint16_t id) {
+    if (id == NONE || !is_player_id(id)) return "";
+    const char* name = player_of(id).name;
+    return name ? name : "";
+}
+
+// The slot of the player in row r, or -1.
+int slot_in_row(int r, uint16_t id) {
+    for (int k = 0; k < 8; ++k)
+        if (derby_hitters[r][k] == id) return k;
+    return -1;
+}
+
+}  // namespace
+
+const MenuItemDecl* const menu_derby_standings[] = {standings_items, nullptr};
+const MenuItemDecl* const menu_derby_results[] = {results_items, nullptr};
+
+void draw_derby_table(const MenuItemDecl* const* menu) {
+    menu_clear_all();
+    const int rounds = derby_rounds < 1 ? 1 : derby_rounds > 3 ? 3 : derby_rounds;
+    const int last = derby_round < rounds ? derby_round : rounds;
+    const int w = 555 / (rounds + 1);
+    const bool standings = menu == menu_derby_standings;
+    char name[NAME_BUFFER], line[32];
+    int last_count = 0;
+    for (int r = 0; r <= last; ++r) {
+        const int n = r == rounds ? 1 : round_counts[r] > 8 ? 8 : round_counts[r];
+        last_count = n;
+        const int32_t x = (r + 1) * w - w / 2 - 10;
+        for (int k = 0; k < n; ++k) {
+            const uint16_t id = derby_hitters[r][k];
+            const int32_t y = ((k * 3 + derby_players - n) * 20) / 2 + 100;
+            fit_name_to_width(name_of(id), name, TABLE_STYLE, static_cast<int16_t>(w - 20));
+            const bool batting = r == derby_round && k == derby_hitter;
+            draw_text_at(TABLE_STYLE, x, y, batting ? BATTING_COLOUR : COLOUR_OWN, name);
+            if (id == NONE) continue;
+            int fr = r, fk = k;
+            bool known = true;
+            if (n == 1) {
+                if (r == 0) continue;
+                fr = r - 1;
+                fk = slot_in_row(fr, id);
+                known = fk >= 0;
+            } else if (r == derby_round) {
+                known = standings && (derby_tie || k <= derby_hitter);
+            }
+            if (known && fr < 3)
+                std::snprintf(line, sizeof line, "HR:%02d  L:%03d", derby_home_runs[fr][fk], derby_longest[fr][fk]);
+            else
+                std::snprintf(line, sizeof line, "HR:--  L:---");
+            draw_text_at(TABLE_STYLE, x, y + 11, COLOUR_OWN, line);
+        }
+    }
+    const uint16_t top = derby_hitters[last][0];
+    derby_champion = last_count == 1 && top != NONE ? top : -1;
+    derby_tie = 0;
+    build_menu(menu, &menu_nodes);
+}
+
+void show_tourney_results() {
+    pcx_to_bkgnd("pix\\tourney.pcx", 0);
+    draw_derby_table(menu_derby_standings);
+}
+
+void show_derby_results() {
+    pcx_to_bkgnd("pix\\tourney.pcx", 0);
+    draw_derby_table(menu_derby_results);
+}
+
+void derby_done() {
+    if (derby_champion >= 0) {
+        char name[NAME_BUFFER];
+        std::snprintf(name, sizeof name, "%s", name_of(static_cast<uint16_t>(derby_champion)));
+        str_upper(name);
+        show_picture_with_text("pix\\ttch.pcx", name, 241, 320, scale_h(360), 1);
+    }
+    if (derby_kind == 0) {
+        pcx_to_bkgnd("pix\\qkmow.pcx", 0);
+        back_to_main_menu();
+    } else {
+        open_calendar();
+    }
+}
+
+const uint16_t derby_fill_ids[33] = {561, 716, 654, 592, 469, 470, 467, 468, 622, 437, 436, 498, 499, 250, 281, 282, 32,
+                                     33,  563, 754, 839, 126, 375, 379, 313, 655, 65,  219, 2,   4,   97,  96,  343};
+
+int derby_bracket_count(int rounds, int players, int r) {
+    if (rounds < 1 || rounds > 3 || players < 2 || players > 8 || r < 0 || r > rounds) return 0;
+    if ((rounds == 2 && players < 3) || (rounds == 3 && players < 5)) return 0;
+    if (r == 0) return players;
+    return 1 << (rounds - r);  // 4, 2, 1 back from the champion
+}
+
+namespace {
+
+struct Ranked {
+    uint16_t id;
+    uint8_t home_runs;
+    uint16_t longest;
+    uint8_t human;
+};
+
+// Home runs by the season's batting lines, most first; ties keep the list's order.
+void sort_by_home_runs(std::vector<uint16_t>& ids) {
+    std::stable_sort(ids.begin(), ids.end(), [](uint16_t a, uint16_t b) {
+        return season_record.season_batting_lines[a & PLAYER_ID_MASK].home_runs >
+               season_record.season_batting_lines[b & PLAYER_ID_MASK].home_runs;
+    });
+}
+
+void pick_all_star_hitters() {
+    std::vector<uint16_t> own, all;
+    const int team1 = game_options.team1;
+    for (int t = 0; t < CLUB_COUNT; ++t)
+        for (uint16_t slot : season_record.season_rosters[t]) {
+            if (!is_player_id(slot) || (slot & PLAYER_ID_MASK) == EMPTY_SLOT_ID) continue;
+            const uint16_t id = slot & PLAYER_ID_MASK;
+            all.push_back(id);
+            if (t == team1) own.push_back(id);
+        }
+    sort_by_home_runs(own);
+    sort_by_home_runs(all);
+    int k = 0;
+    if (!own.empty()) derby_hitters[0][k] = own[0], human_hitter[k++] = 1;
+    for (uint16_t id : all) {
+        if (k == 8) break;
+        if (!own.empty() && id == own[0]) continue;
+        derby_hitters[0][k] = id;
+        human_hitter[k++] = team_of_player(id) == team1 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+void load_derby_candidates(int team) {
+    for (uint16_t& id : derby_candidates) id = NONE;
+    int n = 0;
+    if (team >= 0 && team < CLUB_COUNT) {
+        for (int s = 0; s < 25; ++s) {
+            const uint16_t slot = season_record.season_rosters[team][s];
+            if (!is_player_id(slot) || (slot & PLAYER_ID_MASK) == EMPTY_SLOT_ID || has_pitcher_profile(slot)) continue;
+            derby_candidates[n++] = slot & PLAYER_ID_MASK;
+        }
+    } else if (team == 28 || team == 29) {
+        for (int s = 0; s < 15; ++s) derby_candidates[s] = all_star_rosters[team - 28][s];
+    }
+}
+
+void derby_setup(int kind) {
+    derby_champion = -1;
+    derby_kind = static_cast<uint8_t>(kind);
+    for (DerbyTotal& t : derby_totals) t = {NONE, 0, 0, 0};
+    for (auto& row : derby_hitters)
+        for (uint16_t& id : row) id = NONE;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 8; ++k) derby_home_runs[r][k] = 0, derby_longest[r][k] = 0;
+    derby_team = 0;
+    load_derby_candidates(0);
+    derby_hitter = derby_inning = derby_round = 0;
+    derby_tie = 0;
+    if (kind == 1) {
+        derby_players = 8, derby_rounds = 2, derby_innings = 1, derby_outs = 5;
+        pick_all_star_hitters();
+    }
+    // Saved bytes can hold a pair the bracket forbids, which would replay the first round for ever.
+    if (derby_players < 2 || derby_players > 8) derby_players = 2;
+    if (derby_rounds < 1 || derby_rounds > 3) derby_rounds = 1;
+    if (derby_players == 2) derby_rounds = 1;
+    if (derby_players < 5 && derby_rounds == 3) derby_rounds = 2;
+    round_counts[0] = derby_players;
+}
+
+int run_derby_round() {
+    const int R = derby_round;
+    if (R < 1 || R > 3) return 1;
+    derby_tie = 0;
+    if (derby_totals[0].player == NONE)
+        for (int k = 0; k < 8; ++k) derby_totals[k] = {derby_hitters[0][k], 0, 0, 0};
+    const int count = round_counts[R - 1] > 8 ? 8 : round_counts[R - 1];
+    Ranked rows[8];
+    for (int k = 0; k < count; ++k) {
+        const uint16_t id = derby_hitters[R - 1][k];
+        rows[k] = {id, derby_home_runs[R - 1][k], derby_longest[R - 1][k], human_hitter[k]};
+        for (DerbyTotal& t : derby_totals)
+            if (t.player == id && id != NONE) {
+                t.home_runs = static_cast<uint16_t>(t.home_runs + rows[k].home_runs);
+                t.outs = static_cast<uint16_t>(t.outs + derby_outs);
+                if (rows[k].longest > t.longest) t.longest = rows[k].longest;
+                break;
+            }
+    }
+    for (int k = 0; k + 1 < count;) {
+        const Ranked &a = rows[k], &b = rows[k + 1];
+        if (b.home_runs > a.home_runs || (b.home_runs == a.home_runs && b.longest > a.longest)) {
+            std::swap(rows[k], rows[k + 1]);
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+    int going = derby_bracket_count(derby_rounds, derby_players, R);
+    for (int k = 0; k < going && k < count; ++k)
+        if (rows[k].home_runs == 0) going = k;
+    if (going > count) going = count;
+    for (int k = 0; k < 8; ++k) derby_hitters[R][k] = k < going ? rows[k].id : NONE;
+    for (int k = 0; k < 8; ++k) human_hitter[k] = k < going ? rows[k].human : 0;
+    round_counts[R] = static_cast<uint8_t>(going);
+    if (going == 0) {
+        derby_tie = 1;
+        --derby_round;
+        return 0;
+    }
+    if (going == 1) {
+        const uint16_t id = rows[0].id;
+        for (const DerbyTotal& t : derby_totals)
+            if (t.player == id) {
+                const int rate = t.outs ? t.home_runs * 10 / t.outs : 0;
+                const RankedRecord entry{id, t.longest, static_cast<uint8_t>(game_options.park_team),
+                                         static_cast<uint8_t>(rate > 255 ? 255 : rate)};
+                insert_ranked_record(entry);
+                break;
+            }
+        derby_rounds = static_cast<uint8_t>(R);
+        return 1;
+    }
+    if (going == 2 && R == 1) derby_rounds = 2;
+    return 0;
+}
+
+void draw_derby_team_name() {
+    char city[64];
+    get_team_city_upper(city, derby_team);
+    const int32_t x = 165 - shell_text_width(city, 0) / 2;
+    draw_text_at(0, x + 1, 53, COLOUR_SHADOW, city);
+    draw_text_at(0, x, 52, 172, city);
+}
+
+void redraw_derby_items() {
+    if (!menu_nodes.head) return;
+    restore_shell_background();
+    draw_derby_team_name();
+    menu_redraw(menu_nodes.head);
+}
+
+void add_derby_hitter() {
+    const int i = menu_choice;
+    if (i >= 25 || derby_candidates[i] == NONE || is_derby_hitter(derby_candidates[i])) return;
+    for (int k = 0; k < derby_players && k < 8; ++k)
+        if (derby_hitters[0][k] == NONE) {
+            derby_hitters[0][k] = derby_candidates[i];
+            human_hitter[k] = 1;
+            break;
+        }
+    redraw_derby_items();
+}
+
+void remove_derby_hitter() {
+    const int n = derby_players > 8 ? 8 : derby_players;
+    const int i = menu_choice;
+    if (i >= n) return;
+    for (int k = i; k + 1 < n; ++k) derby_hitters[0][k] = derby_hitters[0][k + 1], human_hitter[k] = human_hitter[k + 1];
+    derby_hitters[0][n - 1] = NONE;
+    human_hitter[n - 1] = 0;
+    redraw_derby_items();
+}
+
+void toggle_human_hitter() {
+    if (menu_choice < 8) human_hitter[menu_choice] ^= 1;
+    redraw_derby_items();
+}
+
+void clear_derby_hitters() {
+    for (uint16_t& id : derby_hitters[0]) id = NONE;
+    redraw_derby_items();
+}
+
+void fill_derby_hitters() {
+    while (count_derby_hitters() < derby_players) {
+        const uint16_t id = derby_fill_ids[rand16() % 33];
+        if (is_derby_hitter(id)) continue;
+        for (int k = 0; k < derby_players && k < 8; ++k)
+            if (derby_hitters[0][k] == NONE) {
+                derby_hitters[0][k] = id;
+                human_hitter[k] = 1;
+                break;
+            }
+    }
+    redraw_derby_items();
+}

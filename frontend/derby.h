@@ -36,3 +36,49 @@ extern uint8_t round_counts[4];
 
 // The derby's set-up screen: kind 0 from the main menu, 1 the all-star derby.
 void open_derby_menu(int kind);
+
+extern uint8_t derby_team;             // the club whose hitters the selection offers (0..29)
+extern uint8_t derby_kind;             // 0 the TATER derby, 1 the all-star derby
+extern uint16_t derby_candidates[25];  // the selection's list for derby_team, 0xFFFF empty
+// Running totals over all rounds, in the order of the first round's hitters.
+struct DerbyTotal {
+    uint16_t player;  // 0xFFFF none
+    uint16_t home_runs;
+    uint16_t outs;
+    uint16_t longest;
+};
+extern DerbyTotal derby_totals[8];
+extern int32_t derby_champion;  // the champion's id, -1 while there is none
+extern uint8_t derby_tie;       // the last round sent no hitter on
+
+struct MenuItemDecl;
+extern const MenuItemDecl* const menu_derby_standings[];
+extern const MenuItemDecl* const menu_derby_results[];
+
+// The bracket: the hitters of each round so far with their figures, over the
+// background already shown, then the menu built. Sets derby_champion.
+void draw_derby_table(const MenuItemDecl* const* menu);
+// The bracket between rounds and from the derby's pause menu, with RESUME.
+void show_tourney_results();
+// Hitters in round r (0-based; r == rounds the champion's 1) of the bracket, 0 for a
+// combination it does not allow.
+int derby_bracket_count(int rounds, int players, int r);
+// A fresh derby of the kind: totals, rows and the champion cleared, the first club's
+// candidates; the all-star derby also takes its eight hitters by home runs.
+void derby_setup(int kind);
+// The selection's list for the team: a club's non-pitchers, an all-star team's first 15.
+void load_derby_candidates(int team);
+// The selection's actions on derby_hitters[0] (the item's param picks the entry).
+void add_derby_hitter();
+void remove_derby_hitter();
+void toggle_human_hitter();
+void clear_derby_hitters();
+void fill_derby_hitters();
+// The club's city over the selection, and the selection redrawn on its clean background.
+void draw_derby_team_name();
+void redraw_derby_items();
+// The 33 ids FILL draws from.
+extern const uint16_t derby_fill_ids[33];
+
+// DONE of the results: the champion's picture, then the main menu or the calendar.
+void derby_done();

@@ -43,25 +43,17 @@ void return_to_main_menu_after_quit() { record("return_to_main_menu_after_quit")
 void return_to_batting_practice() { record("return_to_batting_practice"); }
 void return_to_pitching_practice() { record("return_to_pitching_practice"); }
 void return_to_fielding_practice() { record("return_to_fielding_practice"); }
-void show_derby_results() { record("show_derby_results"); }
-int run_derby_round() { return 1; }
 
 void start_play_ball() {}
 void open_exhibition_menu() {}
-void open_season_menu() {}
-void open_practice_menu() {}
 void open_options_menu() {}
 void open_derby_menu(int) {}
 void check_schedule() {}
 
-void draw_data_item(const ItemDraw& d) { clear_node_box(d.node); }
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
 void open_calendar() {}
 void open_standings() {}
 void open_league_leaders() {}
-void open_records() {}
 void open_credits() {}
-
-
 

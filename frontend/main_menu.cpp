@@ -4,20 +4,31 @@
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
 #include "frontend/main_loop.h"
+#include "frontend/next_game.h"
+#include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/season_slots.h"
+#include "frontend/team_picker.h"
+#include "frontend/transitions.h"
 #include "league/schedule.h"
+#include "league/season.h"
 
-namespace {
-constexpr uint16_t month_starts[] = {30, 61, 91, 122, 153, 183, 214};
+const SeasonMonth month_table[SEASON_MONTHS] = {
+    {"April", "Apr.", 0, 2, 30},  {"May", "May", 1, 4, 31},        {"June", "June", 2, 0, 30},
+    {"July", "July", 3, 2, 31},   {"August", "Aug.", 4, 5, 31},    {"September", "Sept.", 5, 1, 30},
+    {"October", "Oct.", 6, 3, 31},
+};
+
+const char* month_short_name(int month) {
+    return month >= 0 && month < SEASON_MONTHS ? month_table[month].short_name : "";
 }
+int month_length(int month) { return month >= 0 && month < SEASON_MONTHS ? month_table[month].days : 0; }
 
 void season_day_to_date(uint16_t day, uint16_t* day_of_month, uint16_t* month) {
-    uint16_t m = 0, start = 0;
-    for (uint16_t s : month_starts)
-        if (s <= day) ++m, start = s;
+    uint16_t m = 0;
+    while (m + 1 < SEASON_MONTHS && month_start_days[m + 1] <= day) ++m;
     *month = m;
-    *day_of_month = static_cast<uint16_t>(day - start);
+    *day_of_month = static_cast<uint16_t>(day - month_start_days[m]);
 }
 
 void team_game_date(uint16_t game, uint16_t* month, uint16_t* day_of_month) {
@@ -45,13 +56,44 @@ const MenuItemDecl main_items[] = {
     action(play_decl_music, 2),
     button(9, NODE_PLAIN, "PLAY BALL", start_play_ball),
     button(303, NODE_RESTING, "EXHIBITION", open_exhibition_menu),
-    button(303, NODE_RESTING, "SEASON", open_season_menu),
+    button(303, NODE_RESTING, "SEASON", open_season_menu, menu_season),
     button(303, NODE_RESTING, "TATER", open_derby_from_main_menu),
     button(303, NODE_RESTING, "PRACTICE", open_practice_menu),
     button(303, NODE_PLAIN, "OPTIONS", open_options_menu),
     button(303, NODE_PLAIN, "QUIT", open_next_menu, menu_quit_screen),
     action(start_spinning_logo),
     action(set_cursor_start, 0, 9),
+    {},
+};
+
+const MenuItemDecl season_items[] = {
+    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    action(set_help_id, 1),
+    action(draw_title_plaque, 8),
+    action(play_season_music),
+    button(303, NODE_PLAIN, "NEW SEASON", new_season),
+    button(303, NODE_PLAIN, "LOAD SEASON", open_load_season),
+    button(332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed),
+    action(set_cursor_start, 0, 303),
+    {},
+};
+
+constexpr MenuItemDecl length_choice(const char* text, uint8_t value) {
+    return MenuItemDecl{303, NODE_CHOICE, text, choose_season_length, nullptr, &game_options.season_length, 0, 148,
+                        value};
+}
+
+const MenuItemDecl season_length_items[] = {
+    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    action(set_help_id, 1),
+    action(draw_title_plaque, 8),
+    action(play_season_music),
+    length_choice("162 GAMES", 4),
+    length_choice("52 GAMES", 2),
+    length_choice("13 GAMES", 1),
+    button(332, NODE_PLAIN, nullptr, choose_season_team),
+    action(start_spinning_logo),
+    action(set_cursor_start, 0, 303),
     {},
 };
 
@@ -70,8 +112,54 @@ const MenuItemDecl quit_items[] = {
 
 const MenuItemDecl* const menu_main[] = {main_items, nullptr};
 const MenuItemDecl* const menu_quit_screen[] = {quit_items, nullptr};
+const MenuItemDecl* const menu_season[] = {season_items, nullptr};
+const MenuItemDecl* const menu_season_length[] = {season_length_items, nullptr};
 
 void open_derby_from_main_menu() { open_derby_menu(0); }
+
+void open_list_on_main_background(MenuList list) {
+    run_transition(0, 0, 1, ZOOM_OUT, 1, 7);
+    show_bkgnd_pcx("pix\\qkmow.pcx", 0);
+    set_transition(0, 0, 1, ZOOM_IN, 1, 6);
+    show_menu_items(list);
+}
+
+void open_current_on_main_background() { open_list_on_main_background(current_menu); }
+
+void back_with_main_background() {
+    label_zoom_swap();
+    show_bkgnd_pcx("pix\\qkmow.pcx", 0);
+    show_current_menu();
+}
+
+void back_to_main_menu_with_background() {
+    show_bkgnd_pcx("pix\\qkmow.pcx", 0);
+    back_to_main_menu();
+}
+
+void reset_season_and_open_next() {
+    Init_Stats_For_Season();
+    open_next_menu();
+}
+
+void leave_team_choice() {
+    free_team_descriptions();
+    open_current_on_main_background();
+}
+
+void open_season_menu() {
+    if (game_options.team1 == 28 || game_options.team1 == 29) game_options.team1 = 1;
+    open_next_menu();
+}
+
+void open_practice_menu() { open_next_menu(); }
+
+void new_season() { choose_season_team(); }
+
+void choose_season_length() {
+    select_option_choice();
+    setup_new_season();
+}
 
 void select_option_choice() {
     if (!menu_value) return;

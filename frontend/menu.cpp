@@ -264,6 +264,16 @@ void open_next_menu() {
     show_current_menu();
 }
 
+void rebuild_menu_nodes(MenuList list) {
+    menu_clear_all();
+    build_menu_nodes(list, &menu_nodes);
+}
+
+void refresh_and_rebuild(MenuList list) {
+    refresh_shell_screen();
+    rebuild_menu_nodes(list);
+}
+
 int count_nodes_of_type(uint16_t type) {
     int n = 0;
     for (const MenuNode* m = menu_nodes.head; m; m = m->next) n += m->decl->type == type;

@@ -89,6 +89,10 @@ void show_current_menu();
 void show_menu(MenuList list, int zoom_out, int zoom_in);
 void label_zoom_swap();
 void open_next_menu();
+// The screen torn down and the list's nodes built (build actions run), neither
+// laid out nor drawn; the refreshing form first puts back the clean background.
+void rebuild_menu_nodes(MenuList list);
+void refresh_and_rebuild(MenuList list);
 
 // Queries.
 int count_nodes_of_type(uint16_t type);

@@ -11,11 +11,13 @@
 #include "foundation/sound.h"
 #include "foundation/sprites.h"
 #include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/menu_frame.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
 #include "frontend/surfaces.h"
+#include "frontend/team_picker.h"
 #include "frontend/text.h"
 #include "frontend/transitions.h"
 #include "onfield/anim.h"
@@ -108,6 +110,14 @@ int on_press_call(uint32_t pressed, void (*action)()) {
 }
 
 int help_pressed(const Pad* pad) { return pad && (pad->pressed & ACT_HELP) ? 1 : 0; }
+
+int switch_team_league() {
+    if (!new_press(ACT_ALT) || !team_picker_target) return 0;
+    play_sfx(13, 0, 0);
+    *team_picker_target = static_cast<uint8_t>(other_league_team(*team_picker_target));
+    clear_new_presses();
+    return 1;
+}
 
 void set_help_id() {
     help_id = build_decl->param;

@@ -43,6 +43,9 @@ uint32_t new_press(uint32_t mask);
 // When pressed: UI sound 13, both controllers' new presses cleared, the action. 1.
 int on_press_call(uint32_t pressed, void (*action)());
 int help_pressed(const Pad* pad);
+// On a new ALT press: UI sound 13, the team at team_picker_target moves to the
+// other league, the new presses are cleared; 1 when it switched.
+int switch_team_league();
 void clear_new_presses();
 
 // The message box's measure: lines between CRs (carets left out), the widest

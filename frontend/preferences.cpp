@@ -7,6 +7,7 @@
 #include "foundation/fatal.h"
 #include "foundation/stream_hold.h"
 #include "frontend/derby.h"
+#include "frontend/main_menu.h"
 #include "frontend/pictures.h"
 #include "league/record_book.h"
 #include "match/game_frame.h"
@@ -16,6 +17,94 @@ static_assert(sizeof(PrefsHead) + sizeof(GameOptions) + sizeof(RecordBook) == PR
 uint8_t roster_side;
 uint8_t menu_player = 1;
 int16_t cursor_x, cursor_y;
+
+namespace {
+
+using B = OptionBlock;
+constexpr uint32_t bit(int v) { return 1u << v; }
+
+constexpr OptionByte any(B block, uint8_t offset, uint8_t def) { return {block, offset, def, 0, 255, NO_EXTRA, 0, 0}; }
+constexpr OptionByte range(B block, uint8_t offset, uint8_t def, uint8_t low, uint8_t high) {
+    return {block, offset, def, low, high, NO_EXTRA, 0, 0};
+}
+constexpr OptionByte toggle(B block, uint8_t offset, uint8_t def) { return range(block, offset, def, 0, 1); }
+constexpr OptionByte team(uint8_t offset, uint8_t def) { return {B::Game, offset, def, 0, 29, 127, 0, 0}; }
+
+}  // namespace
+
+const OptionByte option_bytes[OPTION_BYTE_COUNT] = {
+    any(B::Head, 72, 1),
+    any(B::Head, 73, 1),
+    any(B::Head, 74, 0),
+    range(B::Head, 75, 0, 0, 2),  // shadows
+    toggle(B::Head, 76, 0),       // copies
+    any(B::Head, 77, 0),
+    any(B::Head, 78, 0),
+    toggle(B::Head, 79, 1),       // auto_fielding
+    toggle(B::Head, 80, 1),       // errors
+    range(B::Head, 81, 0, 0, 2),  // dh_rule
+    toggle(B::Head, 82, 0),       // hardware_3d
+    toggle(B::Head, 83, 1),       // textured_field
+    toggle(B::Head, 84, 1),       // depth_test
+    toggle(B::Head, 85, 1),       // track
+    toggle(B::Head, 86, 0),       // base_running
+    toggle(B::Head, 87, 1),       // commentary
+    team(0, 29),
+    team(1, 28),
+    range(B::Game, 2, 0, 0, 2),     // camera_speed
+    range(B::Game, 3, PS_FRONT_END, 0, PS_TWO_HUMANS),  // program_state
+    range(B::Game, 4, 1, 1, 2),     // human_players
+    range(B::Game, 5, KIND_FOUR_BUTTON, KIND_NONE, KIND_KEYBOARD),
+    range(B::Game, 6, KIND_KEYBOARD, KIND_NONE, KIND_KEYBOARD),
+    any(B::Game, 7, 0),
+    range(B::Game, 8, 0, 0, GM_SIMULATED),  // game_mode
+    toggle(B::Game, 9, 0),                  // team1_league
+    {B::Game, 10, 4, 1, 4, NO_EXTRA, bit(3), 0},  // season_length: 1, 2 or 4
+    range(B::Game, 11, 2, 1, 3),  // batter skills
+    range(B::Game, 12, 2, 1, 3),
+    toggle(B::Game, 13, 1),       // practice_batter_hand
+    {B::Game, 14, 13, 1, 9, 13, 0, 0},  // practice_pitch: 1-9, 13 varied
+    toggle(B::Game, 15, 1),       // practice_pitcher_hand
+    range(B::Game, 16, 1, 0, 2),  // pitcher skills
+    range(B::Game, 17, 1, 0, 2),
+    toggle(B::Game, 18, 1),  // practice_pitch_set
+    toggle(B::Game, 19, 0),
+    toggle(B::Game, 20, 0),
+    toggle(B::Game, 21, 0),
+    toggle(B::Game, 22, 1),
+    toggle(B::Game, 23, 1),
+    toggle(B::Game, 24, 0),
+    toggle(B::Game, 25, 0),
+    range(B::Game, 26, 6, 0, 8),  // practice_position
+    team(27, 12),                 // park_team
+    range(B::Game, 28, 0, 0, 4),  // infield_depth
+    range(B::Game, 29, 0, 0, 2),  // outfield_depth
+    range(B::Game, 30, 0, 0, 3),  // infield_shift
+    range(B::Game, 31, 0, 0, 2),  // outfield_shift
+    any(B::Game, 32, 0),
+    {B::Game, 33, 0, 0, 6, NO_EXTRA, bit(5), 0},  // choose_team_step: 0-4 or 6
+    {B::Game, 34, 0, 0, 27, NO_EXTRA, 0, 0x80},   // trade_partner: a club, bit 7 a flag
+    any(B::Game, 35, 0),
+    toggle(B::Game, 36, 0),  // tracer
+    toggle(B::Game, 37, 0),  // tutor
+    toggle(B::Game, 38, 1),  // signals
+    any(B::Game, 39, 0),     // pitch_power
+    any(B::Game, 40, 0),     // pitch_accuracy
+    range(B::Game, 41, 1, 1, 3),  // ScreenMode
+    toggle(B::Game, 42, 1),  // view
+    toggle(B::Game, 43, 1),  // hi_res
+    toggle(B::Game, 44, 0),  // texture_sized_sprites
+    toggle(B::Game, 45, 0),  // full_screen
+    toggle(B::Game, 46, 0),  // clouds
+    any(B::Game, 47, 0),     // pitching_help_count
+    range(B::Game, 48, 1, 1, 2),  // cursor_mode
+    range(B::Game, 49, 0, 0, 3),  // all_star_game_choice
+    range(B::Game, 50, 0, 0, 3),  // all_star_derby_choice
+    toggle(B::Game, 51, 0),       // throwing
+    range(B::Game, 52, 2, 0, 3),  // music_volume
+    range(B::Game, 53, 2, 0, 3),  // sfx_volume
+    toggle(B::Game, 54, 1),       // wind
+};
 
 namespace {
 
@@ -33,15 +122,42 @@ const Block kBlocks[] = {
 };
 
 void fix_up_options() {
+    check_loaded_options();
     menu_player = 1;
     game_options.full_screen = 1;
     roster_side = 0;
-    if (game_options.practice_pitch == 0 || game_options.practice_pitch > 9) game_options.practice_pitch = 13;
 }
 
 }  // namespace
 
 void prefs_file_name(char* buffer) { std::strcpy(buffer, PREFS_FILE); }
+
+uint8_t* option_byte_address(const OptionByte& rule) {
+    auto* block = rule.block == B::Head ? reinterpret_cast<uint8_t*>(&prefs_head) : reinterpret_cast<uint8_t*>(&game_options);
+    return block + rule.offset;
+}
+
+bool option_value_allowed(const OptionByte& rule, uint8_t value) {
+    value = static_cast<uint8_t>(value & ~rule.flag_bits);
+    if (rule.extra != NO_EXTRA && value == rule.extra) return true;
+    if (value < rule.low || value > rule.high) return false;
+    return value >= 32 || !(rule.holes & bit(value));
+}
+
+const OptionByte* find_option_byte(const uint8_t* byte) {
+    for (const OptionByte& rule : option_bytes)
+        if (option_byte_address(rule) == byte) return &rule;
+    return nullptr;
+}
+
+void check_loaded_options() {
+    for (const OptionByte& rule : option_bytes) {
+        uint8_t* byte = option_byte_address(rule);
+        if (!option_value_allowed(rule, *byte)) *byte = rule.default_value;
+    }
+    for (SaveSlotSummary& s : prefs_head.slots)
+        if (!slot_summary_valid(s)) s = {SLOT_EMPTY, 0, 0, 0, 0, 0, 0, 0, 0};
+}
 
 void clear_slot_summaries() {
     for (SaveSlotSummary& s : prefs_head.slots) {
@@ -53,7 +169,7 @@ void clear_slot_summaries() {
 int slot_summary_valid(const SaveSlotSummary& s) {
     if (s.team1 == SLOT_EMPTY) return 1;
     const auto team_ok = [](uint8_t t) { return t < 30 || t == 127 || t == SLOT_EMPTY; };
-    return team_ok(s.team1) && team_ok(s.team2) && s.month <= 6 && s.day >= 1 && s.day <= 31;
+    return team_ok(s.team1) && team_ok(s.team2) && s.month <= 6 && s.day >= 1 && s.day <= month_length(s.month);
 }
 
 void set_slot_summary(int slot, uint8_t team1, uint8_t team2, uint8_t month, uint8_t day, uint8_t wins,
@@ -66,42 +182,7 @@ void set_default_options() {
     prefs_head = {};
     game_options = {};
     clear_slot_summaries();
-
-    PrefsHead& p = prefs_head;
-    p.unused72 = 1;
-    p.unused73 = 1;
-    p.auto_fielding = 1;
-    p.errors = 1;
-    p.textured_field = 1;
-    p.depth_test = 1;
-    p.track = 1;
-    p.commentary = 1;
-
-    GameOptions& o = game_options;
-    o.team1 = 29;
-    o.team2 = 28;
-    o.program_state = PS_FRONT_END;
-    o.human_players = 1;
-    o.controller_kind_1 = KIND_FOUR_BUTTON;
-    o.controller_kind_2 = KIND_KEYBOARD;
-    o.season_length = 4;
-    o.batter_skill_1 = o.batter_skill_2 = 2;
-    o.practice_batter_hand = 1;
-    o.practice_pitch = 13;
-    o.practice_pitcher_hand = 1;
-    o.pitcher_skill_1 = o.pitcher_skill_2 = 1;
-    static constexpr uint8_t kPitchSet[8] = {1, 0, 0, 0, 1, 1, 0, 0};
-    std::memcpy(o.practice_pitch_set, kPitchSet, sizeof kPitchSet);
-    o.practice_position = 6;
-    o.park_team = 12;
-    o.signals = 1;
-    o.ScreenMode = 1;
-    o.view = 1;
-    o.hi_res = 1;
-    o.cursor_mode = 1;
-    o.music_volume = o.sfx_volume = 2;
-    o.wind = 1;
-
+    for (const OptionByte& rule : option_bytes) *option_byte_address(rule) = rule.default_value;
     reset_record_book();
 }
 

@@ -4,5 +4,10 @@
 
 extern uint8_t record_book_page;  // 0..3
 
-// The record book screen.
+// RECORDS of the hub or the exhibition menu: the screen in current_menu on its first page.
 void open_records();
+// The arrows: one page on or back, nothing past the ends.
+void next_record_page();
+void previous_record_page();
+// The page's picture, its figures, and the items drawn again.
+void show_record_page();

@@ -8,6 +8,7 @@
 #include "foundation/sprfile.h"
 #include "frontend/item_draw.h"
 #include "frontend/item_helpers.h"
+#include "frontend/leaders_screen.h"
 #include "frontend/menu_frame.h"
 #include "frontend/names.h"
 #include "frontend/next_game.h"
@@ -63,6 +64,21 @@ void name_with_box(const char* name, int32_t x, int32_t y, int16_t colour, int16
 PitchingLine* warm_up_line(uint16_t id) {
     if (program_state == PS_FRONT_END) return nullptr;
     return roster_slot_record(id, roster_side);
+}
+
+// The current season's figures in the leaders' columns: IP W L K BB S ERA for a
+// pitcher, BA AB H HR RBI BB for a batter.
+void current_season_columns(uint16_t id, bool batting, const int16_t* xs, int32_t y) {
+    static const int pitching_columns[7] = {2, 6, 7, 10, 11, 8, 0};
+    static const int batting_columns[6] = {0, 1, 2, 4, 5, 8};
+    const uint8_t saved = leaders_batting;
+    leaders_batting = batting ? 1 : 0;
+    char text[16];
+    for (int c = 0; c < (batting ? 6 : 7); ++c) {
+        format_book_stat(id, batting ? batting_columns[c] : pitching_columns[c], text);
+        centred(xs[c], y, text);
+    }
+    leaders_batting = saved;
 }
 
 void draw_logo_pair() {
@@ -159,6 +175,8 @@ void draw_roster_pitcher(int roster_slot, int16_t* box, int16_t colour) {
             std::snprintf(v[5], 16, "%d", f.saves);
             std::snprintf(v[6], 16, "%d.%02d", era / 100, era % 100);
             for (int c = 0; c < 7; ++c) centred(xs[c], y, v[c]);
+        } else if (roster_page == 5 || roster_page == 7) {
+            current_season_columns(id & PLAYER_ID_MASK, false, xs, y);
         }
         return;
     }
@@ -203,6 +221,8 @@ void draw_roster_fielder(int roster_slot, int16_t* box, int16_t colour) {
         std::snprintf(v[4], 16, "%d", b[PB_RBI]);
         std::snprintf(v[5], 16, "%d", b[PB_WALKS]);
         for (int c = 0; c < 6; ++c) centred(xs[c], y, v[c]);
+    } else {
+        current_season_columns(roster[roster_slot] & PLAYER_ID_MASK, true, xs, y);
     }
 }
 

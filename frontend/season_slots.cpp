@@ -86,7 +86,7 @@ constexpr MenuItemDecl build_step(MenuAction a, uint8_t param = 0, uint16_t stat
 const MenuItemDecl load_items[] = {
     build_step(set_help_id, 1),
     MenuItemDecl{1, NODE_LABEL, "RESUME SEASON", nullptr, nullptr, nullptr, 0, 176, 0},
-    MenuItemDecl{331, NODE_PLAIN, nullptr, slot_screen_back, nullptr, nullptr, 0, 0, 0},
+    MenuItemDecl{331, NODE_PLAIN, nullptr, slot_screen_back, menu_season, nullptr, 0, 0, 0},
     build_step(set_cursor_start, 0, 43),
     {},
 };

@@ -1,7 +1,14 @@
 #include "league/record_book.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "foundation/teams.h"
+#include "frontend/item_helpers.h"
+#include "frontend/names.h"
+#include "frontend/record_screen.h"
+#include "frontend/text.h"
+#include "league/players.h"
 #include "league/roster_file.h"
 
 RecordBook record_book;
@@ -118,4 +125,111 @@ int insert_ranked_record(const RankedRecord& entry) {
         }
     }
     return 0;
+}
+
+namespace {
+
+constexpr int STYLE = 4;
+
+const char* holder_name(uint16_t holder, char* out) {
+    if ((holder & PLAYER_ID_MASK) >= PLAYER_COUNT) return nullptr;
+    const char* name = player_table[holder & PLAYER_ID_MASK].name;
+    abbreviate_first_name(name ? name : "", out);
+    return out;
+}
+
+const char* team_name(uint8_t team) { return team < CLUB_COUNT ? team_short_names[team] : nullptr; }
+
+void two_lines(int32_t x, int32_t y, int up, int down, const char* first, const char* second) {
+    draw_text_at(STYLE, x, y - up, COLOUR_OWN, first);
+    draw_text_at(STYLE, x, y + down, COLOUR_OWN, second);
+}
+
+}  // namespace
+
+int record_text(char* buf, int record, int32_t x, int32_t y) {
+    const RecordBook& b = record_book;
+    char name[NAME_BUFFER], line[2][96];
+    const char* who = nullptr;
+    const char *ta = nullptr, *tb = nullptr;
+    unsigned value = 0;
+    switch (record) {
+        case 0: who = holder_name(b.most_pitches_holder, name), value = b.most_pitches; break;
+        case 1: who = holder_name(b.most_runs_holder, name), value = b.most_runs; break;
+        case 2: who = holder_name(b.longest_hr_holder, name), value = b.longest_hr_feet; break;
+        case 3: who = team_name(b.team_hr_team), value = b.team_hr; break;
+        case 4: who = team_name(b.team_steals_team), value = b.team_steals; break;
+        case 5: ta = team_name(b.high_score_teams[0]), tb = team_name(b.high_score_teams[1]); break;
+        case 6: who = holder_name(b.hit_batsmen_holder, name), value = b.hit_batsmen; break;
+        case 7: who = holder_name(b.strikeouts_holder, name), value = b.strikeouts; break;
+        case 8: who = holder_name(b.most_rbi_holder, name), value = b.most_rbi; break;
+        case 9: ta = team_name(b.lead_changes_teams[0]), tb = team_name(b.lead_changes_teams[1]); break;
+        case 10: ta = team_name(b.longest_game_teams[0]), tb = team_name(b.longest_game_teams[1]); break;
+        case 11: who = team_name(b.team_hits_team), value = b.team_hits; break;
+        default: return 0;
+    }
+    const bool pair = record == 5 || record == 9 || record == 10;
+    if (pair ? !ta || !tb : !who) return 0;
+    switch (record) {
+        case 0:
+        case 2:
+            std::snprintf(line[0], sizeof line[0], "%s,", who);
+            std::snprintf(line[1], sizeof line[1], record == 0 ? "%u pitches" : "%u'", value);
+            two_lines(x, y, 8, 8, line[0], line[1]);
+            return 0;
+        case 5:
+            std::snprintf(line[0], sizeof line[0], "%s %u %s %u", ta, unsigned{b.high_score_runs[0]}, tb,
+                          unsigned{b.high_score_runs[1]});
+            std::snprintf(line[1], sizeof line[1], "%u runs", unsigned{b.high_score_runs[0]} + b.high_score_runs[1]);
+            two_lines(x, y, 8, 8, line[0], line[1]);
+            return 0;
+        case 9:
+        case 10:
+            std::snprintf(line[0], sizeof line[0], "%s vs. %s", ta, tb);
+            if (record == 9) std::snprintf(line[1], sizeof line[1], "%u changes", unsigned{b.lead_changes});
+            else std::snprintf(line[1], sizeof line[1], "%u innings", unsigned{b.longest_game});
+            two_lines(x, y, record == 9 ? 5 : 8, record == 9 ? 11 : 8, line[0], line[1]);
+            return 0;
+        default: std::snprintf(buf, 96, "%s, %u", who, value); return 1;
+    }
+}
+
+void draw_record_book_page() {
+    char buf[96], name[NAME_BUFFER];
+    switch (record_book_page) {
+        case 0:
+            for (int r = 0; r < 12; ++r) {
+                const int32_t x = r < 6 ? 108 : 416, y = 69 + 60 * (r % 6);
+                if (record_text(buf, r, x, y)) draw_text_at(STYLE, x, y, COLOUR_OWN, buf);
+            }
+            break;
+        case 1:
+            for (int i = 0; i < 10; ++i) {
+                const RankedRecord& e = record_book.ranked[i];
+                if ((e.player & PLAYER_ID_MASK) >= PLAYER_COUNT) continue;
+                const int32_t y = 86 + 30 * i;
+                const char* full = player_table[e.player & PLAYER_ID_MASK].name;
+                fit_name_to_width(full ? full : "", name, STYLE, 130);
+                draw_text_at(STYLE, 48, y, COLOUR_OWN, name);
+                if (const char* park = team_name(e.team)) draw_text_at(STYLE, 203, y, COLOUR_OWN, park);
+                std::snprintf(buf, sizeof buf, "%u.%u", e.key / 10u, e.key % 10u);
+                draw_text_at(STYLE, 392, y, COLOUR_OWN, buf);
+                std::snprintf(buf, sizeof buf, "%u", unsigned{e.value});
+                draw_text_at(STYLE, 559, y, COLOUR_OWN, buf);
+            }
+            break;
+        case 2:
+        case 3: {
+            const int league = record_book_page - 2;
+            for (int p = 0; p < 9; ++p)
+                if (holder_name(record_book.leaders[leader_fielder_slot(league, p)], name))
+                    draw_text_at(STYLE, 90, 144 + 28 * p, COLOUR_OWN, name);
+            static constexpr int32_t award_y[5] = {100, 161, 231, 300, 363};
+            for (int a = 0; a < 5; ++a)
+                if (holder_name(record_book.leaders[leader_award_slot(league, a)], name))
+                    draw_text_centred(STYLE, 505, award_y[a], COLOUR_OWN, name);
+            break;
+        }
+        default: break;
+    }
 }

@@ -73,3 +73,10 @@ int record_set_longest_game(uint8_t team_a, uint8_t team_b, uint8_t innings);
 int record_set_team_hits(uint8_t team, uint8_t hits);
 
 int insert_ranked_record(const RankedRecord& entry);
+
+// A record's text, in style 4: 1 when buf holds one line for the caller to draw at
+// (x, y); 0 when the record drew its two lines itself or is unset. A holder that is
+// no player or club of the tables leaves the record unset.
+int record_text(char* buf, int record, int32_t x, int32_t y);
+// The record book's page that the records screen shows (record_book_page 0..3).
+void draw_record_book_page();

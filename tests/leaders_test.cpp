@@ -13,16 +13,8 @@
 
 namespace {
 
-class Leaders : public testenv::LeagueTest {
+class Leaders : public testenv::StatsTest {
 protected:
-    BattingLine& bat(uint16_t id) { return season_record.season_batting_lines[id]; }
-    PitchingLine& pitch(uint16_t id) { return *pitching_record_for_player(id); }
-    // The first player of the club with the position code.
-    uint16_t player_at(int team, uint8_t code) {
-        for (uint16_t id : season_record.season_rosters[team])
-            if (is_player_id(id) && player_position_code(player_of(id).bytes) == code) return id & PLAYER_ID_MASK;
-        return NO_PLAYER;
-    }
     uint16_t slot(int i) const { return record_book.leaders[i]; }
 };
 

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 
 #include "engine/platform/host.h"
@@ -43,11 +45,21 @@ protected:
     }
     std::string PrefsPath() const { return root_ + "saves/prefs"; }
 
-    // A file whose every byte is different from the defaults.
+    // Blocks whose every option byte holds an allowed value other than its
+    // default, with eight sound summaries and a marked record book.
     static void MarkedBlocks(PrefsHead& head, GameOptions& options, RecordBook& book) {
-        std::memset(&head, 0x21, sizeof head);
-        std::memset(&options, 0x05, sizeof options);
+        set_default_options();
+        for (const OptionByte& rule : option_bytes) *option_byte_address(rule) = OtherAllowed(rule);
+        for (int i = 0; i < SAVE_SLOTS; ++i)
+            prefs_head.slots[i] = {uint8_t(i), uint8_t(20 + i), 3, 31, 0x21, 0x21, 0x21, 0x21, 0x21};
+        head = prefs_head;
+        options = game_options;
         std::memset(&book, 0x33, sizeof book);
+    }
+    static uint8_t OtherAllowed(const OptionByte& rule) {
+        for (int v = 0; v < 256; ++v)
+            if (v != rule.default_value && option_value_allowed(rule, uint8_t(v))) return uint8_t(v);
+        return rule.default_value;
     }
 };
 
@@ -62,7 +74,9 @@ TEST_F(Preferences, EachLengthOfFileRestoresWhatItHolds) {
         size_t size;
         bool restored;  // else the defaults
     };
-    for (const Case c : {Case{303, true}, Case{400, true}, Case{88, false}, Case{0, false}, Case{143, false}}) {
+    // A read that gets at least one byte counts as done, one that gets none ends the load.
+    for (const Case c : {Case{303, true}, Case{302, true}, Case{400, true}, Case{0, false}, Case{1, false},
+                         Case{88, false}, Case{100, false}, Case{143, false}}) {
         SCOPED_TRACE(c.size);
         std::vector<uint8_t> bytes = whole;
         bytes.resize(c.size, 0x77);
@@ -73,9 +87,8 @@ TEST_F(Preferences, EachLengthOfFileRestoresWhatItHolds) {
         load_prefs();
         if (c.restored) {
             EXPECT_EQ(std::memcmp(&prefs_head, &head, sizeof head), 0);
-            EXPECT_EQ(std::memcmp(&record_book, &book, sizeof book), 0);
-            EXPECT_EQ(game_options.team1, 5);
-            EXPECT_EQ(game_options.wind, 5);
+            EXPECT_EQ(std::memcmp(&game_options, &options, sizeof options), 0);
+            EXPECT_EQ(std::memcmp(&record_book, &book, sizeof book - 1), 0);
         } else {
             EXPECT_EQ(prefs_head.slots[0].team1, SLOT_EMPTY) << "defaults";
             EXPECT_EQ(prefs_head.textured_field, 1);
@@ -102,7 +115,7 @@ TEST_F(Preferences, AShortLastBlockKeepsTheRestOfIt) {
     const auto* b = reinterpret_cast<const uint8_t*>(&record_book);
     EXPECT_EQ(b[9], 0x33);
     EXPECT_EQ(b[10], 0x44);
-    EXPECT_EQ(game_options.team1, 5);
+    EXPECT_EQ(game_options.team1, options.team1);
 }
 
 TEST_F(Preferences, MissingFileGivesEveryDefault) {
@@ -130,6 +143,94 @@ TEST_F(Preferences, PracticePitchOutsideThePitchesBecomesVaried) {
         load_prefs();
         EXPECT_EQ(game_options.practice_pitch, loaded) << int(stored);
     }
+}
+
+TEST_F(Preferences, EachByteOutsideItsValuesTakesItsDefaultAndLeavesTheRest) {
+    PrefsHead head;
+    GameOptions options;
+    RecordBook book;
+    MarkedBlocks(head, options, book);
+    int checked = 0;
+    for (const OptionByte& rule : option_bytes) {
+        if (rule.block == OptionBlock::Game && rule.offset == offsetof(GameOptions, full_screen)) continue;  // always 1
+        for (int v = 0; v < 256; ++v) {
+            if (option_value_allowed(rule, uint8_t(v))) continue;
+            SCOPED_TRACE(testing::Message() << (rule.block == OptionBlock::Head ? "head " : "options ")
+                                            << int(rule.offset) << " = " << v);
+            prefs_head = head, game_options = options, record_book = book;
+            *option_byte_address(rule) = uint8_t(v);
+            ioenv::WriteFile(PrefsPath(), FileImage(prefs_head, game_options, record_book));
+            load_prefs();
+            EXPECT_EQ(*option_byte_address(rule), rule.default_value);
+            *option_byte_address(rule) = OtherAllowed(rule);
+            EXPECT_EQ(std::memcmp(&prefs_head, &head, sizeof head), 0);
+            EXPECT_EQ(std::memcmp(&game_options, &options, sizeof options), 0);
+            ++checked;
+            break;  // the first value outside is enough for each byte
+        }
+    }
+    EXPECT_GT(checked, 50);
+    // The bytes that matter most, by name: a screen mode of 0, a team id past the all-stars.
+    prefs_head = head, game_options = options;
+    game_options.ScreenMode = 0, game_options.team1 = 30, game_options.park_team = -3;
+    game_options.season_length = 3, game_options.choose_team_step = 5, game_options.trade_partner = 0x85;
+    ioenv::WriteFile(PrefsPath(), FileImage(prefs_head, game_options, record_book));
+    load_prefs();
+    EXPECT_EQ(game_options.ScreenMode, 1);
+    EXPECT_EQ(game_options.team1, 29);
+    EXPECT_EQ(game_options.park_team, 12);
+    EXPECT_EQ(game_options.season_length, 4);
+    EXPECT_EQ(game_options.choose_team_step, 0);
+    EXPECT_EQ(game_options.trade_partner, 0x85) << "bit 7 is the trade screens' flag";
+}
+
+TEST(OptionTable, EveryByteOfBothBlocksHasOneRuleInOrderAndItsDefaultIsAllowed) {
+    for (int i = 0; i < OPTION_BYTE_COUNT; ++i) {
+        const OptionByte& r = option_bytes[i];
+        const bool head = i < 88 - HEAD_OPTION_FIRST;
+        EXPECT_EQ(r.block == OptionBlock::Head, head) << i;
+        EXPECT_EQ(r.offset, head ? HEAD_OPTION_FIRST + i : i - (88 - HEAD_OPTION_FIRST)) << i;
+        EXPECT_TRUE(option_value_allowed(r, r.default_value)) << i;
+        EXPECT_EQ(find_option_byte(option_byte_address(r)), &r);
+    }
+    EXPECT_EQ(find_option_byte(&prefs_head.slots[0].day), nullptr);
+}
+
+TEST_F(Preferences, ASummaryThatCannotBeReadsAsEmpty) {
+    struct Case {
+        SaveSlotSummary summary;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{3, 17, 4, 21, 40, 38, 255, 255, 7}, true},
+        {{127, 0xFF, 0, 1, 0, 0, 0, 0, 0}, true},
+        {{29, 28, 6, 31, 0, 0, 0, 0, 0}, true},   // October the 31st
+        {{2, 3, 3, 31, 0, 0, 0, 0, 0}, true},     // July the 31st
+        {{2, 3, 0, 31, 0, 0, 0, 0, 0}, false},    // April has 30 days
+        {{2, 3, 5, 31, 0, 0, 0, 0, 0}, false},    // and September
+        {{2, 3, 1, 0, 0, 0, 0, 0, 0}, false},
+        {{2, 3, 1, 32, 0, 0, 0, 0, 0}, false},
+        {{2, 3, 7, 1, 0, 0, 0, 0, 0}, false},
+        {{30, 3, 1, 1, 0, 0, 0, 0, 0}, false},
+        {{2, 200, 1, 1, 0, 0, 0, 0, 0}, false},
+        {{0xFF, 9, 9, 9, 9, 9, 9, 9, 9}, true},   // an empty slot stands as it is
+    };
+    const SaveSlotSummary empty{0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    const size_t count = std::size(cases);
+    for (size_t first = 0; first < count; first += SAVE_SLOTS) {
+        set_default_options();
+        for (size_t i = 0; i < SAVE_SLOTS; ++i)
+            prefs_head.slots[i] = first + i < count ? cases[first + i].summary : empty;
+        ioenv::WriteFile(PrefsPath(), FileImage(prefs_head, game_options, record_book));
+        set_default_options();
+        load_prefs();
+        for (size_t i = 0; i < SAVE_SLOTS && first + i < count; ++i) {
+            const Case& c = cases[first + i];
+            const SaveSlotSummary& want = c.kept ? c.summary : empty;
+            EXPECT_EQ(std::memcmp(&prefs_head.slots[i], &want, sizeof want), 0) << "case " << first + i;
+        }
+    }
+    for (const Case& c : cases) EXPECT_EQ(slot_summary_valid(c.summary), c.kept ? 1 : 0);
 }
 
 TEST_F(Preferences, ASaveOnAFreshFolderCreatesTheFileAndRoundTrips) {

@@ -8,6 +8,7 @@
 #include "frontend/next_game.h"
 #include "frontend/preferences.h"
 #include "frontend/season_items.h"
+#include "frontend/ballot.h"
 #include "frontend/season_slots.h"
 #include "league/record_book.h"
 #include "match/match_setup.h"
@@ -33,7 +34,7 @@ TEST_F(LeagueTest, ANewSeasonIsTheUsersFromItsFirstGame) {
     record_book.most_runs = 7;
     season_record.current_day = 100;  // in July
     calendar_month = 0;
-    const int lists = fill_category_lists_calls, ballot = reset_ballot_marks_calls;
+    std::memset(&ballot_state, 0x77, sizeof ballot_state);
 
     setup_new_season();
 
@@ -53,8 +54,12 @@ TEST_F(LeagueTest, ANewSeasonIsTheUsersFromItsFirstGame) {
     for (int i = 39891; i <= 39934; ++i) EXPECT_EQ(bytes[i], 0) << i;
     EXPECT_EQ(bytes[39935], 5);
     EXPECT_EQ(calendar_month, 3) << "the calendar shows the current day's month";
-    EXPECT_EQ(fill_category_lists_calls, lists + 1);
-    EXPECT_EQ(reset_ballot_marks_calls, ballot + 1);
+    // The ballot: lists from the first team's league, picks back to the first two rows.
+    for (int m = 0; m < BALLOT_PICKS; ++m) EXPECT_EQ(ballot_state.ballot_picks[m], m < 12 ? 0 : 1) << m;
+    for (const auto& list : ballot_state.ballot_candidates) {
+        EXPECT_EQ(list[14], NO_PLAYER);
+        EXPECT_TRUE(is_player_id(list[0]));
+    }
     EXPECT_EQ(record_book.leaders[3], NO_PLAYER);
     EXPECT_EQ(record_book.most_runs, 0);
     // The next opponent: club 0 opens at club 2.

@@ -8,6 +8,7 @@
 
 #include "foundation/decomp.h"
 #include "foundation/options.h"
+#include "league/match_stats.h"
 #include "league/players.h"
 #include "league/record_book.h"
 #include "league/season.h"
@@ -47,6 +48,19 @@ protected:
     }
     std::vector<uint8_t> buffer_;
     const char* game_device_ = "PC:";  // the device the built game folder is mounted as
+};
+
+// With the season counters of a player at hand.
+class StatsTest : public LeagueTest {
+protected:
+    BattingLine& bat(uint16_t id) { return season_record.season_batting_lines[id]; }
+    PitchingLine& pitch(uint16_t id) { return *pitching_record_for_player(id); }
+    // The first player of the club with the position code.
+    uint16_t player_at(int team, uint8_t code) {
+        for (uint16_t id : season_record.season_rosters[team])
+            if (is_player_id(id) && player_position_code(player_of(id).bytes) == code) return id & PLAYER_ID_MASK;
+        return NO_PLAYER;
+    }
 };
 
 }  // namespace testenv

@@ -2,7 +2,8 @@
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
 // "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx" and the pictures of the roster, moves,
-// slot and attract screens.
+// slot and attract screens. picgen table <font folder> <table> <out file>: a
+// picture drawn from its source table.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,6 +73,14 @@ int main(int argc, char** argv) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
         }
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "table") == 0) {
+        std::string table;
+        if (!toolfiles::ReadText(argv[3], table)) return Fail(std::string("cannot read ") + argv[3]);
+        picart::Image image(1, 1, {});
+        if (!picart::table_picture(argv[2], table, image, error) || !WritePicture(argv[4], image, error))
+            return Fail(std::string(argv[3]) + ": " + error);
         return 0;
     }
     std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "data/teams/team_table.h"
 #include "tools/sprgen/palette.h"
@@ -312,6 +313,91 @@ bool menu_picture(const std::string& dir, Image& im, std::string& error) {
     im.rect(0, 213, PICTURE_W, 216, {30, 80, 40});
     // The screens' title plaques stand at the top; the picture's own name sits below the buttons.
     return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 14), 320, 392, "Q U I L L M A R K   9 7", WHITE, true, error);
+}
+
+namespace {
+
+bool read_rgb(std::istringstream& in, Rgb& c) {
+    int r, g, b;
+    if (!(in >> r >> g >> b) || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) return false;
+    c = {uint8_t(r), uint8_t(g), uint8_t(b)};
+    return true;
+}
+
+// One command of a table on the image; false with the reason.
+bool table_command(const std::string& dir, const std::string& line, Image& im, std::string& error) {
+    std::istringstream in(line);
+    std::string op;
+    in >> op;
+    Rgb a{}, b{};
+    if (op == "fill") {
+        if (!read_rgb(in, a)) return error = "fill R G B", false;
+        std::fill(im.px.begin(), im.px.end(), a);
+        return true;
+    }
+    if (op == "gradient") {
+        int x0, y0, x1, y1, steps;
+        if (!(in >> x0 >> y0 >> x1 >> y1) || !read_rgb(in, a) || !read_rgb(in, b) || !(in >> steps) || steps < 1)
+            return error = "gradient X0 Y0 X1 Y1 R G B R G B STEPS", false;
+        im.vgradient(x0, y0, x1, y1, a, b, steps);
+        return true;
+    }
+    if (op == "rect") {
+        int x0, y0, x1, y1;
+        if (!(in >> x0 >> y0 >> x1 >> y1) || !read_rgb(in, a)) return error = "rect X0 Y0 X1 Y1 R G B", false;
+        im.rect(x0, y0, x1, y1, a);
+        return true;
+    }
+    if (op == "frame") {
+        int x0, y0, x1, y1, w;
+        if (!(in >> x0 >> y0 >> x1 >> y1 >> w) || w < 1 || !read_rgb(in, a))
+            return error = "frame X0 Y0 X1 Y1 WIDTH R G B", false;
+        im.rect(x0, y0, x1, y0 + w, a);
+        im.rect(x0, y1 - w, x1, y1, a);
+        im.rect(x0, y0, x0 + w, y1, a);
+        im.rect(x1 - w, y0, x1, y1, a);
+        return true;
+    }
+    if (op == "ellipse") {
+        double cx, cy, rx, ry;
+        if (!(in >> cx >> cy >> rx >> ry) || !read_rgb(in, a)) return error = "ellipse CX CY RX RY R G B", false;
+        im.ellipse(cx, cy, rx, ry, a);
+        return true;
+    }
+    if (op == "text") {
+        std::string file, place;
+        int size, x, y;
+        if (!(in >> file >> size >> x >> y) || !read_rgb(in, a) || !(in >> place))
+            return error = "text FONT SIZE X Y R G B left|centre|shadow \"TEXT\"", false;
+        std::string rest;
+        std::getline(in, rest);
+        const size_t q0 = rest.find('"'), q1 = rest.rfind('"');
+        if (q0 == std::string::npos || q1 == q0) return error = "the text goes in double quotes", false;
+        const std::string text = rest.substr(q0 + 1, q1 - q0 - 1);
+        const Font f = font(dir, file.c_str(), size);
+        if (place == "left") return draw_text(im, f, x, y, text, a, false, error);
+        if (place == "centre") return draw_text(im, f, x, y, text, a, true, error);
+        if (place == "shadow") return shadowed(im, f, x, y, text, a, error);
+        return error = "left, centre or shadow, not " + place, false;
+    }
+    return error = "no command " + op, false;
+}
+
+}  // namespace
+
+bool table_picture(const std::string& dir, const std::string& table, Image& im, std::string& error) {
+    im = Image(PICTURE_W, PICTURE_H, {0, 0, 0});
+    std::istringstream lines(table);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        if (!table_command(dir, line.substr(start), im, error)) {
+            error = "line " + std::to_string(number) + ": " + error;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace picart

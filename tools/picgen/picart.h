@@ -65,4 +65,14 @@ bool ticket_picture(const std::string& font_dir, Image& out, std::string& error)
 bool all_star_picture(const std::string& font_dir, Image& out, std::string& error);
 bool menu_picture(const std::string& font_dir, Image& out, std::string& error);
 
+// A picture drawn from a source table, one command a line ('#' starts a comment):
+//   fill R G B
+//   gradient X0 Y0 X1 Y1 R G B R G B STEPS   (top colour to bottom colour)
+//   rect X0 Y0 X1 Y1 R G B                   ([X0, X1) x [Y0, Y1))
+//   frame X0 Y0 X1 Y1 WIDTH R G B            (a rectangle's border inside it)
+//   ellipse CX CY RX RY R G B
+//   text FONT SIZE X Y R G B left|centre|shadow "TEXT"   (FONT a file of font_dir)
+// False with the line and the reason when a line cannot be read or drawn.
+bool table_picture(const std::string& font_dir, const std::string& table, Image& out, std::string& error);
+
 }  // namespace picart
