@@ -7,6 +7,7 @@
 #include "engine/platform/memory.h"
 #include "engine/platform/mono.h"
 #include "engine/platform/tasks.h"
+#include "engine/platform/wad.h"
 #include "foundation/buffered.h"
 #include "foundation/decomp.h"
 #include "foundation/display.h"
@@ -96,6 +97,15 @@ int32_t game_entry() {
 
 void app_exit_hook() {}
 
+// "WAD:" holds the demonstration games of the archive in the game folder; without
+// the archive the device stays unmounted and names on it find no file.
+void mount_demo_archive() {
+    IoDriverInstance* wad = IO_InstallDriver(WAD_Driver);
+    if (!wad || IO_CreateDevice(DEMO_DEVICE, nullptr) != ENG_OK) return;
+    const TagWord tags[] = {WAD_TAG_ARCHIVE, TAG_Ptr(DEMO_ARCHIVE), TAG_END};
+    if (IO_Mount(DEMO_DEVICE, wad, tags) == ENG_OK) IO_SetPriority(DEMO_DEVICE, 1);
+}
+
 EngineResult InstallBaseballFileSystems() {
     IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
     if (!host) return ENG_ERR_FAILED;
@@ -103,6 +113,7 @@ EngineResult InstallBaseballFileSystems() {
     if (IO_Mount("PC:", host, nullptr) != ENG_OK) return ENG_ERR_FAILED;
     if (IO_SetPriority("PC:", 2) != ENG_OK) return ENG_ERR_FAILED;
     game_base_path[0] = '\0';
+    mount_demo_archive();
     return ENG_OK;
 }
 

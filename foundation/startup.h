@@ -23,6 +23,10 @@ void app_exit_hook();
 void init_scrn();
 void init_system();
 EngineResult InstallBaseballFileSystems();
+// The device of the demonstration games and the archive in the game folder it stands for.
+constexpr const char* DEMO_DEVICE = "WAD:";
+constexpr const char* DEMO_ARCHIVE = "PC:demos.wad";
+void mount_demo_archive();
 void load_samples();
 uint32_t doGDKInit();
 

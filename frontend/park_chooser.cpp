@@ -1,140 +1,136 @@
 #include "frontend/park_chooser.h"
 
-#include <cstring>
+#include <cstdio>
 
+#include "foundation/display.h"
 #include "foundation/options.h"
-#include "foundation/panels.h"
+#include "foundation/teams.h"
+#include "frontend/controller_sides.h"
+#include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
+#include "frontend/pictures.h"
 #include "frontend/popups.h"
-#include "frontend/item_helpers.h"
-#include "frontend/text.h"
-#include "match/layout.h"
-#include "match/match_state.h"
-#include "match/overlay_draw.h"
-#include "onfield/actors.h"
-#include "onfield/camera.h"
-#include "onfield/helpers.h"
-#include "onfield/movement.h"
+#include "frontend/practice.h"
+#include "league/park.h"
 
 uint8_t park_picture_shown;
-uint8_t positioning_page;
+uint32_t park_picture_delay;
 
 namespace {
 
-constexpr uint8_t INFIELD_PAGE = 7, OUTFIELD_PAGE = 8;
+constexpr int32_t PICTURE_X = 120, PICTURE_Y = -60;
 
-constexpr MenuItemDecl choice(uint16_t type, const char* text, uint8_t* byte, uint8_t value, int16_t row) {
-    return MenuItemDecl{type, NODE_CHOICE, text, apply_positioning_choice, nullptr, byte, 0, row, value};
-}
-constexpr MenuItemDecl header(uint16_t type) { return MenuItemDecl{type, NODE_LABEL, nullptr, nullptr, nullptr, nullptr, 0, 49, 0}; }
-constexpr MenuItemDecl page_switch(int16_t row) {
-    return MenuItemDecl{38, NODE_PLAIN, nullptr, switch_positioning_page, nullptr, nullptr, 0, row, 0};
-}
-// DONE leaves the pause menu's page; its action comes with the pause menu's road.
-constexpr MenuItemDecl done(int16_t row) { return MenuItemDecl{10, NODE_PLAIN, "DONE", nullptr, nullptr, nullptr, 0, row, 0}; }
-constexpr MenuItemDecl cursor_on_done() {
-    return MenuItemDecl{TYPE_BUILD_ACTION, 10, nullptr, set_cursor_start, nullptr, nullptr, 0, 0, 0};
+constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
 }
 
-uint8_t* const in_depth = &game_options.infield_depth;
-uint8_t* const in_shift = &game_options.infield_shift;
-uint8_t* const out_depth = &game_options.outfield_depth;
-uint8_t* const out_shift = &game_options.outfield_shift;
+// The part every variant shares.
+const MenuItemDecl park_items[] = {
+    action(set_help_id, 2),
+    MenuItemDecl{341, NODE_PLAIN, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+    action(load_decl_bkgnd, 0, 0, "PIX\\QKMOW.PCX"),
+    action(draw_park_picture),
+    MenuItemDecl{330, NODE_LABEL, "CHOOSE PARK", nullptr, nullptr, nullptr, 0, 59, 0},
+    action(add_park_previous),
+    action(add_park_next),
+    action(add_park_picture_timer),
+    action(start_spinning_logo),
+    {},
+};
 
-#define INFIELD_ROWS(r0, r1, r2, r3, r4, sw, dn)                                                               \
-    header(36), header(37), choice(13, "NORMAL", in_depth, 0, r0), choice(13, "SHALLOW", in_depth, 1, r1),     \
-        choice(13, "DEEP", in_depth, 2, r2), choice(13, "DOUBLE PLAY", in_depth, 3, r3),                       \
-        choice(13, "BUNT", in_depth, 4, r4), choice(14, "NORMAL", in_shift, 0, r0),                            \
-        choice(14, "SHIFT LEFT", in_shift, 1, r1), choice(14, "SHIFT RIGHT", in_shift, 2, r2),                 \
-        choice(14, "GUARD LINES", in_shift, 3, r3), page_switch(sw), done(dn), cursor_on_done(), {}
-
-#define OUTFIELD_ROWS(r0, r1, r2, sw, dn)                                                                     \
-    header(36), header(37), choice(13, "NORMAL", out_depth, 0, r0), choice(13, "SHALLOW", out_depth, 1, r1),  \
-        choice(13, "DEEP", out_depth, 2, r2), choice(14, "NORMAL", out_shift, 0, r0),                         \
-        choice(14, "SHIFT LEFT", out_shift, 1, r1), choice(14, "SHIFT RIGHT", out_shift, 2, r2),              \
-        page_switch(sw), done(dn), cursor_on_done(), {}
-
-const MenuItemDecl infield_items[] = {INFIELD_ROWS(64, 79, 94, 109, 124, 154, 169)};
-const MenuItemDecl infield_items_low[] = {INFIELD_ROWS(57, 65, 73, 81, 89, 113, 121)};
-const MenuItemDecl outfield_items[] = {OUTFIELD_ROWS(64, 79, 94, 154, 169)};
-const MenuItemDecl outfield_items_low[] = {OUTFIELD_ROWS(57, 65, 73, 113, 121)};
-
-#undef INFIELD_ROWS
-#undef OUTFIELD_ROWS
-
-void draw_page_items() {
-    sprite_draw_mode = colour_mode;
-    layout_and_draw_menu(menu_nodes.head);
-    sprite_draw_mode = 2;
+constexpr MenuItemDecl done(MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{337, NODE_PLAIN, "DONE", a, next, nullptr, 0, 370, 170};
+}
+constexpr MenuItemDecl back(MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{331, NODE_PLAIN, nullptr, a, next, nullptr, 0, 0, 0};
 }
 
-void show_page(uint8_t page, int16_t x, int16_t y, int16_t z, int16_t pitch, MenuList high, MenuList low) {
-    positioning_page = page;
-    positioning_group = page;
-    camera_move_to(x, y, z, pitch, 0, 225, 0, 0, 0, 60);
-    clear_positioning_panel();
-    menu_clear_all();
-    build_menu_nodes(game_options.ScreenMode == 1 ? high : low, &menu_nodes);
-    draw_page_items();
-}
+const MenuItemDecl exhibition_items[] = {
+    done(exhibition_park_done),
+    action(set_cursor_start, 0, 337),
+    action(add_park_picker_alt),
+    {},
+};
+
+#define PRACTICE_PARK_ITEMS(name, screen)                                  \
+    const MenuItemDecl name[] = {                                          \
+        done(open_next_menu, screen),                                      \
+        back(open_next_menu, screen),                                      \
+        action(set_cursor_start, 0, 337),                                  \
+        action(add_park_picker_alt),                                       \
+        {},                                                                \
+    };
+PRACTICE_PARK_ITEMS(batting_items, menu_batting_practice)
+PRACTICE_PARK_ITEMS(pitching_items, menu_pitching_practice)
+PRACTICE_PARK_ITEMS(fielding_items, menu_fielding_practice)
+#undef PRACTICE_PARK_ITEMS
+
+void redraw_items() { menu_redraw(menu_nodes.head); }
 
 }  // namespace
 
-const MenuItemDecl* const menu_infield_positioning[] = {infield_items, nullptr};
-const MenuItemDecl* const menu_infield_positioning_low[] = {infield_items_low, nullptr};
-const MenuItemDecl* const menu_outfield_positioning[] = {outfield_items, nullptr};
-const MenuItemDecl* const menu_outfield_positioning_low[] = {outfield_items_low, nullptr};
+const MenuItemDecl* const menu_park_exhibition[] = {park_items, exhibition_items, nullptr};
+const MenuItemDecl* const menu_park_batting[] = {park_items, batting_items, nullptr};
+const MenuItemDecl* const menu_park_pitching[] = {park_items, pitching_items, nullptr};
+const MenuItemDecl* const menu_park_fielding[] = {park_items, fielding_items, nullptr};
 
-void show_fielder_positioning() {
-    show_page(INFIELD_PAGE, 2110, 1092, 2110, 20, menu_infield_positioning, menu_infield_positioning_low);
+void draw_park_picture() {
+    refresh_shell_screen();
+    const int park = clamp_park_index();
+    char name[32];
+    std::snprintf(name, sizeof name, "pix\\%s.pcx", team_asset_prefixes[park]);
+    overlay_pcx(name, PICTURE_X, PICTURE_Y);
 }
 
-void show_outfield_positioning() {
-    show_page(OUTFIELD_PAGE, 4630, 4800, 4630, 45, menu_outfield_positioning, menu_outfield_positioning_low);
+void park_picture_wait() {
+    park_picture_delay = PARK_PICTURE_WAIT;
+    redraw_items();
+    park_picture_shown = 0;
 }
 
-void clear_positioning_panel() {
-    Actor* panel = derby_status_actor;
-    if (!panel || !panel->render || !panel->render->buffer) return;
-    ActorRender* r = panel->render;
-    const int32_t w = posn_panel_w, h = posn_panel_h;
-    if (w <= 0 || h <= 0 || uint32_t(w) * uint32_t(h) > r->buffer_size) return;
-    sprite_draw_mode = colour_mode;
-    std::memset(r->buffer, 0, size_t(w) * size_t(h));
-    draw_panel(0, r->buffer, w, h, 0, 0, w, h, 1);
-    sprite_draw_mode = 2;
-    set_overlay_box(panel, r->buffer, static_cast<uint16_t>(w), static_cast<uint16_t>(h), static_cast<uint16_t>(w),
-                    static_cast<uint16_t>(h), posn_panel_x, posn_panel_y);
-    show_actor(panel);
+void previous_park() {
+    park_picture_wait();
+    const int park = park_index(game_options.park_team);
+    game_options.park_team = static_cast<int8_t>(park == 0 ? CLUB_COUNT - 1 : park - 1);
+    refresh_shell_screen();
+    redraw_items();
 }
 
-int other_positioning_page() { return positioning_page == INFIELD_PAGE ? OUTFIELD_PAGE : INFIELD_PAGE; }
-
-void switch_positioning_page() {
-    if (other_positioning_page() == OUTFIELD_PAGE) show_outfield_positioning();
-    else show_fielder_positioning();
+void next_park() {
+    park_picture_wait();
+    const int park = park_index(game_options.park_team);
+    game_options.park_team = static_cast<int8_t>(park == CLUB_COUNT - 1 ? 0 : park + 1);
+    refresh_shell_screen();
+    redraw_items();
 }
 
-void apply_positioning_choice() {
-    select_option_choice();
-    if (!menu_value) return;
-    uint8_t* bytes = fielder_alignment[(batting_side & 1) ^ 1];
-    const bool depth = menu_value == in_depth || menu_value == out_depth;
-    const int first = positioning_page == INFIELD_PAGE ? 0 : 4, count = positioning_page == INFIELD_PAGE ? 4 : 3;
-    for (int k = first; k < first + count; ++k) bytes[(depth ? 0 : ALIGNED_FIELDERS) + k] = *menu_value;
-    place_fielders();
-    clear_positioning_panel();
-    draw_page_items();
+int park_picture_timer() {
+    if (park_picture_delay > 0) {
+        --park_picture_delay;
+    } else if (!park_picture_shown) {
+        park_picture_shown = 1;
+        draw_park_picture();
+        redraw_items();
+    }
+    return 1;
 }
 
-void place_fielders() {
-    auto place = [](Actor* a) {
-        if (!a || !a->motion) return;
-        int16_t x = a->motion->x, z = a->motion->z;
-        fielder_home_spot(a, &x, &z);
-        a->motion->x = x;
-        a->motion->z = z;
-    };
-    for (Actor* a : infielder_actors) place(a);
-    for (Actor* a : outfielder_actors) place(a);
+int redraw_park_after_switch() {
+    draw_park_picture();
+    run_frame_tasks();
+    redraw_items();
+    return 1;
+}
+
+int park_previous_task() { return on_press_call(new_press(ACT_LEFT), previous_park); }
+int park_next_task() { return on_press_call(new_press(ACT_RIGHT), next_park); }
+
+void add_park_previous() { add_frame_task(park_previous_task); }
+void add_park_next() { add_frame_task(park_next_task); }
+void add_park_picture_timer() {
+    park_picture_shown = 1;
+    add_frame_task(park_picture_timer);
+}
+void add_park_picker_alt() {
+    team_picker_target = reinterpret_cast<uint8_t*>(&game_options.park_team);
 }

@@ -36,14 +36,14 @@ namespace {
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 400;
 
+}  // namespace
+
 const SpriteImage* frame_image(int set, int frame) {
     if (set < 0 || set >= SPRITE_SETS) return nullptr;
     const SpriteSet& s = sprite_sets[set];
     if (!s.frames || frame < 0 || frame >= s.frame_count) return nullptr;
     return &s.frames[frame];
 }
-
-}  // namespace
 
 int bkgnd_needs_load(const char* name) {
     if (strcasecmp(name, bkgnd_name) == 0) return 0;
@@ -174,13 +174,14 @@ void overlay_pcx(const char* name, int32_t x, int32_t y) {
     auto* buffer = static_cast<uint16_t*>(MEM_Alloc(count * 2, 0));
     if (!buffer) fatal_error("Couldn't malloc mem. for overlay_pcx load buff.", -1);
     std::fill(buffer, buffer + count, uint16_t{KEYED_PIXEL});
-    load_pcx(name, buffer, nullptr, 0, SCREEN_H, static_cast<int16_t>(pitch), 0, 0, true);
+    // The decode places and clips the picture (any size, any corner); the copy is the whole screen.
+    load_pcx(name, buffer, nullptr, 0, SCREEN_H, static_cast<int16_t>(pitch), static_cast<int16_t>(x),
+             static_cast<int16_t>(y), true);
     lock_shell_surface(SHELL_BACK);
     if (shell_pixels) {
-        const int32_t w = std::min<int32_t>(pitch, shell_surface_frame.decode_width - x);
-        const int32_t h = std::min<int32_t>(SCREEN_H, shell_surface_frame.decode_height - y);
-        if (x >= 0 && y >= 0 && w > 0 && h > 0)
-            copy_rect_keyed(buffer, 0, 0, pitch, shell_pixels, x, y, shell_surface_frame.decode_width, w, h);
+        const int32_t w = std::min<int32_t>(pitch, shell_surface_frame.decode_width);
+        const int32_t h = std::min<int32_t>(SCREEN_H, shell_surface_frame.decode_height);
+        if (w > 0 && h > 0) copy_rect_keyed(buffer, 0, 0, pitch, shell_pixels, 0, 0, shell_surface_frame.decode_width, w, h);
     }
     unlock_shell_surface(SHELL_BACK);
     MEM_Free(buffer);

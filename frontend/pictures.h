@@ -66,6 +66,8 @@ void sprite_frame_box(int set, int frame, int32_t x, int32_t y, int32_t w, int32
                       int16_t* right, int16_t* bottom);
 
 void get_frame_origin(int set, int frame, int16_t* x, int16_t* y);
+// The frame of a loaded set, or null.
+const SpriteImage* frame_image(int set, int frame);
 // The frame with its hot spot at (x, y) on the locked back buffer, in the menu
 // palette; colour -1 keeps its own colours, clip 32767 none.
 void draw_frame_ex(int32_t x, int32_t y, int frame, int set, int16_t colour, int16_t clip);

@@ -7,11 +7,13 @@
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
 #include "frontend/item_draw.h"
+#include "frontend/controller_sides.h"
 #include "frontend/item_helpers.h"
 #include "frontend/leaders_screen.h"
 #include "frontend/menu_frame.h"
 #include "frontend/names.h"
 #include "frontend/next_game.h"
+#include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/player_moves.h"
 #include "frontend/popups.h"
@@ -440,6 +442,47 @@ constexpr MenuItemDecl pre_match_stats_items[] = {
     item(75, open_tab_75), {},
 };
 
+// The pre-match books: the first side's DONE passes to the second human's book or
+// starts the exhibition, the second's starts it.
+void start_exhibition() {
+    menu_choice = GM_EXHIBITION;
+    queue_next_game();
+}
+
+void first_book_done() {
+    if (game_options.human_players == 2) {
+        roster_side = 1;
+        menu_player = 2;
+        book_list = menu_pre_match_book_2;
+        roster_page = 1;
+        show_book();
+        return;
+    }
+    start_exhibition();
+}
+
+void second_book_done() {
+    roster_side = 0;
+    menu_player = 1;
+    start_exhibition();
+}
+
+void second_book_back() {
+    roster_side = 0;
+    menu_player = 1;
+    open_next_menu();
+}
+
+constexpr MenuItemDecl pre_match_tail[] = {
+    MenuItemDecl{337, NODE_PLAIN, "DONE", first_book_done, nullptr, nullptr, 0, 22, 165},
+    item(331, book_back_to_sides), build(set_cursor_start, 0, 337), {},
+};
+constexpr MenuItemDecl pre_match_tail_2[] = {
+    MenuItemDecl{337, NODE_PLAIN, "DONE", second_book_done, nullptr, nullptr, 0, 22, 165},
+    MenuItemDecl{331, NODE_PLAIN, nullptr, second_book_back, menu_park_exhibition, nullptr, 0, 0, 0},
+    build(set_cursor_start, 0, 337), {},
+};
+
 const MenuItemDecl* const menu_book_stats[] = {season_stats_items, nullptr};
 const MenuItemDecl* const menu_pre_match_stats[] = {pre_match_stats_items, nullptr};
 
@@ -450,11 +493,21 @@ const MenuItemDecl* const* stats_list() {
 }  // namespace
 
 const MenuItemDecl* const menu_roster[] = {book_rows, list_rows, season_book_tail, nullptr};
+const MenuItemDecl* const menu_pre_match_book[] = {book_rows, list_rows, pre_match_tail, nullptr};
+const MenuItemDecl* const menu_pre_match_book_2[] = {book_rows, list_rows, pre_match_tail_2, nullptr};
 
 void show_book() {
     pcx_to_bkgnd("pix\\mgrbook.pcx", 0);
     draw_logo_pair();
     show_menu_items(book_list ? book_list : menu_roster);
+}
+
+void open_pre_match_book() {
+    check_team_lineup(game_options.team1, 0);
+    check_team_lineup(game_options.team2, 1);
+    book_list = menu_pre_match_book;
+    roster_page = 1;
+    show_book();
 }
 
 void open_roster() {

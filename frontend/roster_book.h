@@ -53,3 +53,6 @@ void fielders_drop();
 void position_drop();
 // Starts a drag on the activated roster node (the action of every draggable item).
 void start_roster_drag();
+
+// The manager's book before an exhibition; its DONE queues the match.
+void open_pre_match_book();

@@ -10,6 +10,7 @@
 #include "frontend/transitions.h"
 #include "frontend/next_game.h"
 #include "frontend/preferences.h"
+#include "frontend/season_hub.h"
 #include "frontend/season_items.h"
 #include "league/record_book.h"
 #include "league/season.h"
@@ -76,8 +77,8 @@ MenuList slot_list;
 uint16_t slot_first_type;
 MenuAction slot_action;
 
-void load_chosen_slot() { load_season_slot(nullptr); }
-void save_chosen_slot() { save_season_between_games(menu_choice, nullptr); }
+void load_chosen_slot() { load_season_slot(menu_season_hub); }
+void save_chosen_slot() { save_season_between_games(menu_choice, menu_season_hub); }
 
 constexpr MenuItemDecl build_step(MenuAction a, uint8_t param = 0, uint16_t state = 0) {
     return MenuItemDecl{TYPE_BUILD_ACTION, state, nullptr, a, nullptr, nullptr, 0, 0, param};
@@ -93,7 +94,7 @@ const MenuItemDecl load_items[] = {
 const MenuItemDecl save_items[] = {
     build_step(set_help_id, 1),
     MenuItemDecl{1, NODE_LABEL, "SAVE SEASON", nullptr, nullptr, nullptr, 0, 176, 0},
-    MenuItemDecl{331, NODE_PLAIN, nullptr, slot_screen_back, nullptr, nullptr, 0, 60, 0},
+    MenuItemDecl{331, NODE_PLAIN, nullptr, slot_screen_back, menu_season_hub, nullptr, 0, 60, 0},
     build_step(set_cursor_start, 0, 43),
     {},
 };

@@ -231,7 +231,7 @@ void play_match(uint8_t mode, uint8_t load) {
         play_commentary_clips();
     }
     play_innings(mode, load);
-    if (!match_abandoned && tape_state != TAPE_ENDED && tape_state != TAPE_INTERRUPTED) post_game_results(mode);
+    if (!match_abandoned && tape_state == TAPE_NONE) post_game_results(mode);  // a demonstration never posts
     free_pitching_lines();
     free_actor_buffers();
     destroy_actors();

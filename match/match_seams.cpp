@@ -11,7 +11,6 @@
 #include "match/overlays.h"
 #include "match/pause_menu.h"
 #include "match/replay.h"
-#include "match/tape.h"
 #include "frontend/frontend_seams.h"
 #include "frontend/main_loop.h"
 #include "match/match_queries.h"
@@ -42,5 +41,3 @@ void return_to_network_menu() {
     next_action = nullptr;
 }
 
-void open_tape(const char*, uint8_t) {}
-void tape_frame() {}

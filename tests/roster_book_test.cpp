@@ -9,7 +9,9 @@
 
 #include "foundation/options.h"
 #include "frontend/menu.h"
+#include "frontend/main_loop.h"
 #include "frontend/menu_frame.h"
+#include "frontend/next_game.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
@@ -317,6 +319,40 @@ TEST_F(Book, LineupSlotEditable) {
         motion.player_id = lineup().id[other];
         batter_actor = c.at_bat ? &batter : nullptr;
         EXPECT_EQ(lineup_slot_editable(0, c.slot), c.expected);
+        program_state = PS_FRONT_END;
+    }
+}
+
+// DONE of the pre-match books: the second human's book, then the match.
+TEST_F(Book, ThePreMatchBooksPassToTheSecondHumanThenQueueTheMatch) {
+    auto done_of = [](MenuList book) {
+        for (const MenuItemDecl* d = book[2]; d->type; ++d)
+            if (d->type == 337) return d->on_select;
+        return MenuAction{};
+    };
+    for (uint8_t humans : {1, 2}) {
+        SCOPED_TRACE(humans);
+        game_options.human_players = humans;
+        load_match_rosters();
+        program_state = PS_LINEUP;
+        next_action = nullptr;
+        open_pre_match_book();
+        EXPECT_EQ(book_list, menu_pre_match_book);
+        EXPECT_EQ(roster_page, 1);
+        done_of(menu_pre_match_book)();
+        if (humans == 2) {
+            EXPECT_EQ(next_action, nullptr);
+            EXPECT_EQ(book_list, menu_pre_match_book_2);
+            EXPECT_EQ(roster_side, 1);
+            EXPECT_EQ(menu_player, 2);
+            done_of(menu_pre_match_book_2)();
+        }
+        EXPECT_EQ(next_action, play_next_game);
+        EXPECT_EQ(menu_choice, GM_EXHIBITION);
+        EXPECT_EQ(roster_side, 0);
+        EXPECT_EQ(menu_player, 1);
+        menu_clear_all();
+        next_action = nullptr;
         program_state = PS_FRONT_END;
     }
 }

@@ -41,14 +41,6 @@ int CentreY(uint16_t type) {
     const MenuNode* n = NodeOfType(type);
     return n ? (n->top + n->bottom) / 2 : -1;
 }
-// Lets n frames pass.
-Step Pause(const std::string& what, int n) {
-    auto start = std::make_shared<int64_t>(-1);
-    return WaitFor(what, [start, n] {
-        if (*start < 0) *start = Frames();
-        return int64_t(Frames()) - *start >= n;
-    }, n + 2);
-}
 bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
 // The mouse's left button at the node's centre, down or up.

@@ -16,6 +16,7 @@
 #include "foundation/pc_input.h"
 #include "foundation/sound.h"
 #include "foundation/stream.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_frame.h"
@@ -44,7 +45,7 @@ constexpr int32_t SFX_MOVE = 3, SFX_ACTIVATE = 1;
 // The effects played since the last call, then forgotten.
 std::vector<int32_t> TakeEffects() { return std::exchange(effects_played, {}); }
 
-constexpr int KEY_ENTER = 40, KEY_F1 = 58, KEY_DOWN = 81, KEY_UP = 82;
+constexpr int KEY_ENTER = 40, KEY_ESC = 41, KEY_F1 = 58, KEY_DOWN = 81, KEY_UP = 82;
 
 // The n-th node (0 the first) of the current screen of that type, or null.
 MenuNode* NodeOfType(uint16_t type, int n = 0) {
@@ -78,8 +79,14 @@ TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
         Check("a resting button is not highlighted on arrival", [] { return hot_node->state == NODE_RESTING; }),
         WaitFor("it starts to blink after four frames", [] { return blink_count >= 4; }, 8),
         Key("Enter on it", KEY_ENTER),
-        Check("it was activated", [] { return activated_type == 303 && menu_choice == 0 && !current_menu; }),
+        Check("it was activated", [] { return activated_type == 303 && current_menu == menu_exhibition; }),
         Check("with UI sound 1", [] { return TakeEffects() == std::vector<int32_t>{SFX_ACTIVATE}; }),
+        WaitFor("the exhibition menu is up", [] { return OnScreen(menu_exhibition) && Calm(); }, 60),
+        Key("Esc", KEY_ESC),
+        WaitFor("the main menu is back on PLAY BALL", [] { return OnScreen(menu_main) && Calm() && HotIs("PLAY BALL"); }, 60),
+        Key("down", KEY_DOWN),
+        WaitFor("EXHIBITION is hot once more", [] { return HotIs("EXHIBITION"); }, 10),
+        Do("forget the effects so far", [] { TakeEffects(); }),
         Key("down again", KEY_DOWN),
         WaitFor("SEASON is hot", [] { return HotIs("SEASON"); }, 10),
         Check("UI sound 3 again", [] { return TakeEffects() == std::vector<int32_t>{SFX_MOVE}; }),

@@ -39,14 +39,6 @@ MenuNode* Slot(uint16_t type) {
 bool Reachable(uint16_t type) { return Slot(type) && Slot(type)->right != NO_BOX; }
 bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
-Step Pause(const std::string& what, int n) {
-    auto start = std::make_shared<int64_t>(-1);
-    return WaitFor(what, [start, n] {
-        if (*start < 0) *start = Frames();
-        return int64_t(Frames()) - *start >= n;
-    }, n + 2);
-}
-
 // A click on the slot with the mouse: over it, the button down, held, up.
 std::vector<Step> Click(const std::string& what, uint16_t type) {
     auto centre = [type](int* x, int* y) {

@@ -36,8 +36,11 @@
 #include "foundation/options.h"
 #include "foundation/stream.h"
 #include "foundation/startup.h"
-#include "frontend/frontend_seams.h"
+#include "frontend/derby.h"
 #include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
+#include "frontend/next_game.h"
+#include "match/network.h"
 #include "league/match_stats.h"
 #include "match/game_frame.h"
 #include "match/match_driver.h"
@@ -180,6 +183,27 @@ void OverlayShots(const std::string& dir, uint32_t frame) {
     }
 }
 
+
+// The match's next action by name; it is not run (it would rebuild a screen).
+const char* next_action_name() {
+    static const struct {
+        NextAction action;
+        const char* name;
+    } names[] = {
+        {return_to_season_menu, "return_to_season_menu"},
+        {return_to_main_menu, "return_to_main_menu"},
+        {return_to_main_menu_after_quit, "return_to_main_menu_after_quit"},
+        {return_to_network_menu, "return_to_network_menu"},
+        {show_derby_results, "show_derby_results"},
+        {return_to_batting_practice, "return_to_batting_practice"},
+        {return_to_pitching_practice, "return_to_pitching_practice"},
+        {return_to_fielding_practice, "return_to_fielding_practice"},
+    };
+    for (const auto& n : names)
+        if (n.action == next_action) return n.name;
+    return next_action ? "another" : "none";
+}
+
 }  // namespace
 
 uint32_t AppWindowHook(HINSTANCE, HINSTANCE, LPSTR, int, WNDCLASSA* wc, HostWindowParams* params) {
@@ -261,9 +285,8 @@ int AppMain(int argc, char** argv) {
     driver.Detach();
     if (kept_speech) speech_stream = kept_speech;
     if (last_half <= 1) matchrun::PrintLineScore();
-    if (next_action) next_action();
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
-                last_front_end_action ? last_front_end_action : "none", matchrun::PostedCalls(),
+                next_action_name(), matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",

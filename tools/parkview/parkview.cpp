@@ -7,6 +7,7 @@
 //   --board               play the board sequence once at the start
 //   --shots DIR           picture every park from preset 0 and from its board
 //                         view into DIR (park_<prefix>.ppm, board_<prefix>.ppm), then quit
+//   --bare                no players and no clouds (the park chooser's pictures)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ struct Settings {
     long frames = -1;
     bool board = false;
     const char* shots = nullptr;
+    bool bare = false;
 };
 
 Settings Parse(int argc, char** argv) {
@@ -58,6 +60,7 @@ Settings Parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--frames") && more) s.frames = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--board")) s.board = true;
         else if (!std::strcmp(argv[i], "--shots") && more) s.shots = argv[++i];
+        else if (!std::strcmp(argv[i], "--bare")) s.bare = true;
         else std::fprintf(stderr, "parkview: ignoring %s\n", argv[i]);
     }
     return s;
@@ -155,7 +158,7 @@ int AppMain(int argc, char** argv) {
     // A high-resolution match with every stadium layer.
     game_options.hi_res = 1;
     game_options.ScreenMode = 1;
-    game_options.clouds = 1;
+    game_options.clouds = settings.bare ? 0 : 1;
     game_options.camera_speed = 0;
     prefs_head.textured_field = prefs_head.track = prefs_head.depth_test = 1;
     program_state = PS_HUMAN_BATS;
@@ -166,7 +169,8 @@ int AppMain(int argc, char** argv) {
     shade_palettes[0] = kit_palettes[0];
     for (int i = 1; i < 8; i++) shade_palettes[i] = i == 7 ? overlay_palette16 : menu_palette16;
     reset_actors();
-    AddPlayers();
+    if (settings.bare) alloc_actor_buffers();
+    else AddPlayers();
     reset_sim_steps();
 
     int park = settings.park, preset = settings.preset;

@@ -1,9 +1,11 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx" and the pictures of the roster, moves,
-// slot and attract screens. picgen table <font folder> <table> <out file>: a
-// picture drawn from its source table.
+// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx", "contr.pcx", "practice.pcx" and the
+// pictures of the roster, moves, slot and attract screens. picgen table <font
+// folder> <table> <out file>: a picture drawn from its source table. picgen parks
+// <shots folder> <out folder>: "<prefix>.pcx" of each club's park from parkview's
+// "park_<prefix>.ppm", the sky keyed.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
             {"mgrbook1.pcx", picart::book_stats_picture}, {"mgrbook2.pcx", picart::book_staff_stats_picture},
             {"playmov.pcx", picart::moves_picture}, {"tel_rels.pcx", picart::release_overlay},
             {"tel_offr.pcx", picart::offer_overlay}, {"lgl1.pcx", picart::legal_picture_1},
-            {"lgl2.pcx", picart::legal_picture_2}, {"title.pcx", picart::title_picture}};
+            {"lgl2.pcx", picart::legal_picture_2}, {"title.pcx", picart::title_picture},
+            {"contr.pcx", picart::controller_picture}, {"practice.pcx", picart::practice_picture}};
         for (auto [name, draw] : pictures) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);
@@ -83,6 +86,22 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[3]) + ": " + error);
         return 0;
     }
-    std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n");
+    if (argc == 4 && std::strcmp(argv[1], "parks") == 0) {
+        for (const TeamEntry& t : team_table) {
+            if (t.id >= 28) continue;
+            const std::string shot = std::string(argv[2]) + "/park_" + t.prefix + ".ppm";
+            std::vector<uint8_t> file, rgb, bytes;
+            uint32_t w = 0, h = 0;
+            if (!toolfiles::ReadWhole(shot, file)) return Fail("cannot read " + shot);
+            if (!pcxw::ReadPpm(file, w, h, rgb, error)) return Fail(shot + ": " + error);
+            const std::string out = std::string(argv[3]) + "/" + t.prefix + ".pcx";
+            if (!pcxw::EncodePcx(picart::park_picture(w, h, rgb), bytes, error)) return Fail(out + ": " + error);
+            if (!toolfiles::WriteWhole(out, bytes)) return Fail("cannot write " + out);
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: picgen palettes <out folder>\n       picgen pictures <font folder> <out folder>\n"
+                         "       picgen table <font folder> <table> <out file>\n"
+                         "       picgen parks <park shots folder> <out folder>\n");
     return 2;
 }

@@ -64,6 +64,15 @@ bool loading_picture(const std::string& font_dir, Image& out, std::string& error
 bool ticket_picture(const std::string& font_dir, Image& out, std::string& error);
 bool all_star_picture(const std::string& font_dir, Image& out, std::string& error);
 bool menu_picture(const std::string& font_dir, Image& out, std::string& error);
+// The controller-sides screen: lanes for the home club, the computer and the visitors.
+bool controller_picture(const std::string& font_dir, Image& out, std::string& error);
+// The practice screens: dark panels where the option columns and buttons draw.
+bool practice_picture(const std::string& font_dir, Image& out, std::string& error);
+
+// A park chooser's picture from a 640 x 400 shot of the park (RGB triples):
+// scaled to 400 x 250, in the menu palette, the sky index 0 (keyed).
+constexpr uint32_t PARK_PICTURE_W = 400, PARK_PICTURE_H = 250;
+pcxw::Picture park_picture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
 
 // A picture drawn from a source table, one command a line ('#' starts a comment):
 //   fill R G B

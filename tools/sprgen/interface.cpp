@@ -145,6 +145,33 @@ sprw::Frame corner_icon(bool lit) {
     return finish(c, 12, 12);
 }
 
+// The controller-sides icons, hot spot in the middle: 26 a two-button pad, 27
+// a four-button pad, 28 a six-button pad, 29 the keyboard, 30 no controller.
+sprw::Frame controller_icon(int frame) {
+    Canvas c(48, 32, 0);
+    const uint8_t body = menu_colour(HUE_STEEL, 10), edge = menu_colour(HUE_GREY, 2),
+                  key = menu_colour(HUE_GREY, 14), red = menu_colour(HUE_RED, 11);
+    if (frame == 29) {
+        c.rect(2, 6, 46, 28, edge);
+        c.rect(3, 7, 45, 27, body);
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 8; ++k) c.rect(6 + k * 5, 10 + row * 5, 9 + k * 5, 13 + row * 5, key);
+        c.rect(12, 23, 36, 25, key);
+    } else if (frame == 30) {
+        c.disc(24, 16, 14, edge);
+        c.disc(24, 16, 12, body);
+        draw_label(c, 24 - label_width("CPU", 1) / 2, 13, "CPU", key, 1);
+    } else {
+        c.ellipse(24, 17, 22, 12, edge);
+        c.ellipse(24, 17, 21, 11, body);
+        c.rect(9, 15, 17, 18, key);  // the cross
+        c.rect(11, 12, 14, 21, key);
+        const int buttons = frame == 26 ? 2 : frame == 27 ? 4 : 6;
+        for (int b = 0; b < buttons; ++b) c.disc(29 + (b % 3) * 5, 13 + (b / 3) * 6, 2, red);
+    }
+    return finish(c, 24, 16);
+}
+
 sprw::Set make_sico() {
     sprw::Set s{"sico", {}};
     // Frames 0-4 are the pointer's (4 while dragging); 5 is also the stacked
@@ -159,6 +186,7 @@ sprw::Set make_sico() {
         const int i = int(s.frames.size());
         if (i == 31 || i == 32) s.frames.push_back(corner_icon(i == 32));
         else if (i == 38 || i == 39) s.frames.push_back(league_badge(i - 38));
+        else if (i >= 26 && i <= 30) s.frames.push_back(controller_icon(i));
         else if (i < 40) s.frames.push_back(tile(40, 28, HUE_STEEL, "PAD" + std::to_string(i - 15)));
         else {  // the spinning logo: a ball seen turning
             Canvas c(32, 32, 0);
