@@ -8,6 +8,8 @@
 #include "foundation/sprfile.h"
 #include "foundation/teams.h"
 #include "frontend/item_draw.h"
+#include "frontend/item_helpers.h"
+#include "frontend/main_loop.h"
 #include "frontend/menu_frame.h"
 #include "frontend/names.h"
 #include "frontend/pictures.h"
@@ -177,7 +179,23 @@ void item(MenuItemDecl* d, uint16_t type, MenuAction a, uint16_t state = NODE_PL
     *d = MenuItemDecl{type, state, nullptr, a, nullptr, bound, 0, 0, 0};
 }
 
-MenuItemDecl moves_items[16 + LEFT_MARKS + RIGHT_MARKS];
+// The VIEW button (the last type-131 item) redrawn each frame unless hot: its own
+// colours while an offer was seen, blinking every 8 frames while one is new, else grey.
+int blink_item_task() {
+    static uint32_t frames;
+    ++frames;
+    MenuNode* view = nullptr;
+    for (MenuNode* n = menu_nodes.head; n; n = n->next)
+        if (n->decl->type == 131) view = n;
+    if (!view || view == hot_node) return 0;
+    const uint32_t state = season_record.offer_state;
+    const int16_t colour = state == 1 ? -1 : state == 2 ? ((frames / 8) % 2 ? 238 : -1) : COLOUR_GREY;
+    draw_menu_item(view, colour);
+    return 0;
+}
+void add_blink_item_task() { add_frame_task(blink_item_task); }
+
+MenuItemDecl moves_items[17 + LEFT_MARKS + RIGHT_MARKS];
 MenuItemDecl confirm_items[8];
 
 void back_to_book() { open_roster(); }
@@ -199,6 +217,7 @@ const bool lists_built = [] {
     for (int i = 0; i < RIGHT_MARKS; ++i)
         item(d++, static_cast<uint16_t>(167 + i), toggle_mark, NODE_TOGGLE, &right_marks[i]);
     *d++ = MenuItemDecl{TYPE_BUILD_ACTION, 132, nullptr, set_cursor_start, nullptr, nullptr, 0, 0, 0};
+    *d++ = MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, add_blink_item_task, nullptr, nullptr, 0, 0, 0};
     *d = {};
     MenuItemDecl* c = confirm_items;
     *c++ = MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, set_help_id, nullptr, nullptr, 0, 0, 0};
