@@ -1,24 +1,29 @@
 // The season slot screens through the real game entry: a save into the empty
-// second slot and its summary, the load screen with the empty slots out of
-// reach, and a damaged copy that gives the read error and changes nothing.
+// second slot, the hub, its summary, a failing save that keeps the slot screen,
+// the old file and the unsaved season, the load screen with the empty slots out
+// of reach, and a damaged copy that gives the read error and changes nothing.
 #include <gtest/gtest.h>
 
 #include <strings.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/fatal.h"
+#include "engine/platform/hostfile.h"
 #include "foundation/options.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
+#include "frontend/season_hub.h"
 #include "frontend/season_slots.h"
 #include "frontend/transitions.h"
 #include "league/saved_games.h"
@@ -68,6 +73,12 @@ fs::path SaveFile(char digit) {
 }
 
 uint8_t day_saved;
+std::vector<char> old_file;
+
+std::vector<char> ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
 uint16_t roster_saved[33];
 
 void Append(std::vector<Step>& to, std::vector<Step> more) {
@@ -98,9 +109,36 @@ TEST(SlotsFlow, ASaveShowsItsSummaryAndADamagedCopyCannotBeLoaded) {
     Append(script, {
         WaitFor("slot 2 holds the season", [] { return prefs_head.slots[1].team1 == 0 && !SaveFile('2').empty(); }, 30),
         Check("the season is saved", [] { return season_unsaved == 0; }),
-        Do("the slots again", [] { build_slot_screen(); }),
-        Pause("drawn", 2),
+        WaitFor("the hub follows", [] { return current_menu == menu_season_hub && Calm(); }, 60),
+        Shot("02_hub"),
+        Do("SAVE again", [] {
+            season_unsaved = 1;
+            next_action = [] {
+                next_action = nullptr;
+                open_save_season();
+            };
+        }),
+        WaitFor("slot 2 shows the season", [] { return Calm() && Reachable(44) && Slot(43); }, 60),
         Shot("02_saved"),
+        Do("every write fails from now", [] {
+            old_file = ReadAll(SaveFile('2'));
+            AIO_SetWriteHook([](int, const void*, size_t) -> ssize_t { return -1; });
+        }),
+    });
+    Append(script, Click("slot 2 again", 44));
+    Append(script, {
+        WaitFor("the write error", [] { return popup_up == 1; }, 30),
+        Shot("02b_write_error"),
+        Do("writes work again; a key removes the box", [] {
+            AIO_SetWriteHook(nullptr);
+            sysapi_test::InjectKey(40, true);
+        }),
+        Pause("held", 3),
+        Do("and up", [] { sysapi_test::InjectKey(40, false); }),
+        WaitFor("the box is gone", [] { return popup_up == 0; }, 20),
+        Check("still on the slot screen, the old file and the unsaved season kept", [] {
+            return Reachable(44) && Slot(43) && season_unsaved == 1 && ReadAll(SaveFile('2')) == old_file;
+        }),
         Do("RESUME SEASON", [] {
             next_action = [] {
                 next_action = nullptr;
