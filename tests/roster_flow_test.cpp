@@ -1,10 +1,11 @@
-// The roster screens through the real game entry: the manager's book of the
-// season's club, a drag of line-up entry 3 onto entry 7 with the mouse, a
+// The roster screens through the real game entry: ROSTER on the season hub, the
+// manager's book of the season's club, a drag of line-up entry 3 onto entry 7 with the mouse, a
 // bench player dragged onto an entry with the stick, a statistics tab and
 // back, and the player-moves screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "frontend/player_moves.h"
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
+#include "frontend/season_hub.h"
 #include "frontend/transitions.h"
 #include "league/players.h"
 #include "league/season.h"
@@ -40,6 +42,11 @@ int CentreX(uint16_t type) {
 int CentreY(uint16_t type) {
     const MenuNode* n = NodeOfType(type);
     return n ? (n->top + n->bottom) / 2 : -1;
+}
+MenuNode* ButtonCalled(const char* text) {
+    for (MenuNode* m = menu_nodes.head; m; m = m->next)
+        if (m->decl->text && std::strcmp(m->decl->text, text) == 0) return m;
+    return nullptr;
 }
 bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
@@ -66,13 +73,24 @@ TEST(RosterFlow, TheBookDragsAnEntryWithTheMouseAndOpensItsTabsAndTheMoves) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Step> script = {
         WaitFor("the main menu is up and calm", [] { return Calm() && menu_nodes.head && hot_node; }),
-        Do("a 13-game season for club 0 against club 1, and its book", [] {
+        Do("a 13-game season for club 0 against club 1, on its hub", [] {
             game_options.team1 = 0;
             game_options.team2 = 1;
             game_options.season_length = 1;
             game_mode = GM_SEASON;
-            open_roster();
+            next_action = [] {
+                next_action = nullptr;
+                show_menu(menu_season_hub, 0, 1);
+            };
         }),
+        WaitFor("the hub", [] { return current_menu == menu_season_hub && ButtonCalled("ROSTER"); }, 60),
+        Pause("the hub settles", 20),
+        Do("the pointer on ROSTER", [] {
+            const MenuNode* n = ButtonCalled("ROSTER");
+            sysapi_test::InjectMouseMove(main_window, (n->left + n->right) / 2, (n->top + n->bottom) / 2);
+        }),
+        WaitFor("ROSTER is hot", [] { return hot_node && hot_node == ButtonCalled("ROSTER"); }, 10),
+        Key("select", KEY_ENTER),
         WaitFor("the book is up", [] { return NodeOfType(74) && NodeOfType(81) && roster_page == 1; }, 30),
         Pause("a frame later", 2),
         Shot("01_book"),
