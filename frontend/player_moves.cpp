@@ -187,11 +187,11 @@ int blink_item_task() {
     MenuNode* view = nullptr;
     for (MenuNode* n = menu_nodes.head; n; n = n->next)
         if (n->decl->type == 131) view = n;
-    if (!view || view == hot_node) return 0;
+    if (!view || view == hot_node) return 1;
     const uint32_t state = season_record.offer_state;
     const int16_t colour = state == 1 ? -1 : state == 2 ? ((frames / 8) % 2 ? 238 : -1) : COLOUR_GREY;
     draw_menu_item(view, colour);
-    return 0;
+    return 1;
 }
 void add_blink_item_task() { add_frame_task(blink_item_task); }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/options.h"
 #include "frontend/item_draw.h"
+#include "frontend/main_loop.h"
 #include "frontend/menu.h"
 #include "frontend/player_moves.h"
 #include "frontend/popups.h"
@@ -226,6 +227,26 @@ TEST_F(Moves, AComputerOfferComesFourDaysAfterTheLastAtTheEarliest) {
     EXPECT_EQ(season_record.offer_human_team, game_options.team1);
     if (season_record.offer_state == 2) EXPECT_EQ(season_record.last_offer_day, 20);
     else EXPECT_EQ(season_record.last_offer_day, 16);
+}
+
+TEST_F(Moves, TheViewButtonIsGreyWithoutAnOfferAndBlinksWhileOneIsNew) {
+    open_player_moves(0);
+    MenuNode* view = nullptr;
+    for (MenuNode* n = menu_nodes.head; n; n = n->next)
+        if (n->decl->type == 131) view = n;
+    ASSERT_NE(view, nullptr);
+    hot_node = nullptr;
+    auto reachable_after = [view](uint32_t state) {
+        season_record.offer_state = state;
+        view->left = view->top = 1, view->right = view->bottom = 2;
+        run_frame_tasks();
+        return view->right != NO_BOX;
+    };
+    EXPECT_FALSE(reachable_after(0)) << "no offer: grey";
+    EXPECT_TRUE(reachable_after(1)) << "an offer seen";
+    int lit = 0;
+    for (int f = 0; f < 16; ++f) lit += reachable_after(2) ? 1 : 0;
+    EXPECT_EQ(lit, 16) << "a new offer blinks between two colours, both reachable";
 }
 
 // A computer offer as it was made: one of club 5's players for one of the human club's.
