@@ -669,7 +669,8 @@ int32_t actor_max_frame_size(int16_t role, int16_t* w, int16_t* h) {
             dist_h = *h;
             break;
     }
-    return area(*w, *h);
+    // An overlay's picture rows are whole words long.
+    return area(static_cast<int16_t>(align4(static_cast<uint16_t>(*w))), *h);
 }
 
 int batting_view() {

@@ -6,9 +6,10 @@
 
 #include "foundation/decomp.h"
 #include "foundation/display.h"
-#include "foundation/pixels.h"
 #include "foundation/options.h"
 #include "foundation/panels.h"
+#include "foundation/pixels.h"
+#include "foundation/rle.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "frontend/text.h"
@@ -175,7 +176,7 @@ void blit_overlay_picture(Actor* actor) {
     const SpriteImage* frame = set_frame(SET_GICO, FACE_FRAME);
     ActorRender* r = actor->render;
     if (!frame || !r->buffer) return;
-    const int pitch = frame->decode_width, rows = frame->decode_height;
+    const int pitch = static_cast<int>(align4(frame->decode_width)), rows = frame->decode_height;
     if (uint32_t(pitch) * uint32_t(rows) > r->buffer_size) return;
     std::memset(r->buffer, 0, size_t(pitch) * size_t(rows));
     if (!decode_overlay_frame(actor, SET_GICO, FACE_FRAME)) return;

@@ -77,7 +77,8 @@ void draw_help_page(Actor* actor) {
     int32_t y = scale_h(18) - 1;
     for (const char* line : help_pages[page_of(actor) % HELP_PAGES].lines) {
         if (!line) break;
-        const int32_t x = scale_w(help_box_w) / 2 - shell_text_width(line, 0) / 2;
+        // The box is measured in the mode's own font: its middle needs no scaling.
+        const int32_t x = help_box_w / 2 - shell_text_width(line, 0) / 2;
         draw_text_sprite(r->buffer, help_box_w, help_box_h, 0, x + 1, y + 1, SHADOW_COLOUR, line, 1);
         draw_text_sprite(r->buffer, help_box_w, help_box_h, 0, x, y, HELP_COLOUR, line, 1);
         y += scale_h(18);

@@ -104,9 +104,10 @@ void draw_line_score(Actor* actor) {
             std::snprintf(number, sizeof number, "%d", totals[k]);
             centred(actor, total_x[k], y, row == 0 ? SCORE_COLOUR : OWN_COLOURS, number);
         }
+        // A name ends before the first inning's cell.
         char name[64];
-        team_short_label(name, team_of_side(sides[row]));
-        str_upper(name);
+        team_panel_label(name, team_of_side(sides[row]),
+                         static_cast<int16_t>(lscore_col0_x - lscore_cell_dx - 2 - lscore_name_x));
         text(actor, lscore_name_x, y, OWN_COLOURS, name);
     }
 

@@ -153,6 +153,8 @@ void get_correct_game_load() {
 
 void load_match_data() {
     reset_user_demo();
+    // The overlays' buffers are measured in the fonts the match draws with.
+    load_match_fonts();
     alloc_actor_buffers();
     timed("get_correct_game_load", get_correct_game_load);
     set_actor_shading();

@@ -9,6 +9,7 @@
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "foundation/teams.h"
+#include "frontend/names.h"
 #include "frontend/text.h"
 #include "onfield/actors.h"
 
@@ -85,11 +86,19 @@ const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame) {
     if (!s.frames || frame < 0 || frame >= s.frame_count) return nullptr;
     const SpriteImage* f = &s.frames[frame];
     ActorRender* r = actor->render;
-    if (!r->buffer || uint32_t{f->decode_width} * f->decode_height > r->buffer_size) return nullptr;
+    const uint32_t w = f->decode_width, pitch = align4(f->decode_width);
+    if (!r->buffer || pitch * f->decode_height > r->buffer_size) return nullptr;
     const uint16_t mode = sprite_draw_mode;
     sprite_draw_mode = colour_mode;
     rle_decode_image(f, r->buffer, nullptr);
     sprite_draw_mode = mode;
+    // The picture is drawn with whole-word rows: spread the decoded rows out
+    // from the last one down, each row's pad transparent.
+    if (pitch != w)
+        for (uint32_t y = f->decode_height; y-- > 0;) {
+            std::memmove(r->buffer + y * pitch, r->buffer + y * w, w);
+            std::memset(r->buffer + y * pitch + w, 0, pitch - w);
+        }
     return f;
 }
 
@@ -155,4 +164,10 @@ void team_short_label(char* buffer, int team) {
     std::strcpy(buffer, name);
     str_lower(buffer);
     cut_at_paren(buffer);
+}
+
+void team_panel_label(char* buffer, int team, int16_t max) {
+    team_short_label(buffer, team);
+    str_upper(buffer);
+    truncate_to_width(buffer, 0, max);
 }

@@ -12,8 +12,9 @@ struct Actor;
 void set_overlay_box(Actor* actor, uint8_t* image, uint16_t image_w, uint16_t image_h, uint16_t shown_w,
                      uint16_t shown_h, int16_t x, int16_t y);
 
-// Decodes a frame of a sprite set into the overlay's own image buffer, 8-bit;
-// null when the frame does not exist or does not fit the buffer.
+// Decodes a frame of a sprite set into the overlay's own image buffer, 8-bit,
+// its rows align4(decode width) apart as the overlay layers draw them; null
+// when the frame does not exist or does not fit the buffer.
 const SpriteImage* decode_overlay_frame(Actor* actor, int set, int frame);
 // The same, placed by the frame's hot spot on (x, y) at its decode size.
 const SpriteImage* show_overlay_frame(Actor* actor, int set, int frame, int16_t x, int16_t y);
@@ -52,3 +53,6 @@ void widen_to_text(const char* text, int16_t* width);
 void cut_at_paren(char* text);
 // The team's short name, lower-cased and cut at its first "(".
 void team_short_label(char* buffer, int team);
+// The same upper-cased, cut to fit max pixels in style 0: a team's name in a
+// panel's name column.
+void team_panel_label(char* buffer, int team, int16_t max);

@@ -5,6 +5,7 @@
 #include "foundation/blit.h"
 #include "foundation/display.h"
 #include "foundation/options.h"
+#include "foundation/rle.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "frontend/text.h"
@@ -62,7 +63,7 @@ void draw_radar_speed(Actor* actor, int speed) {
     for (int k = 0; k < 3; ++k) {
         if (!digits.frames || digit[k] >= digits.frame_count) continue;
         const SpriteImage& d = digits.frames[digit[k]];
-        draw_sprite(actor->render->buffer, gun->decode_width, gun->decode_height, spot_x[k] - d.hot_x,
+        draw_sprite(actor->render->buffer, static_cast<uint16_t>(align4(gun->decode_width)), gun->decode_height, spot_x[k] - d.hot_x,
                     spot_y[k] - d.hot_y, &d, d.width, d.height, 0, BLIT_NO_COLOUR, BLIT_NO_HUE, BLIT_NO_DELTA, 0,
                     menu_palette16);
     }

@@ -35,10 +35,12 @@ void draw_score_panel(Actor* actor) {
     get_runs_by_side(&runs[0], &runs[1], &hits[0], &hits[1], &errors[0], &errors[1]);
     const int sides[2] = {visiting_side, 1 - visiting_side};
     const int16_t row_y[2] = {spanel_row1_y, spanel_row2_y};
+    // A name ends before the runs column (two digits wide, a pixel apart).
+    const int16_t name_room =
+        static_cast<int16_t>(spanel_runs_x - shell_text_width("00", 0) / 2 - 1 - spanel_name_x);
     for (int row = 0; row < 2; ++row) {
         char name[64];
-        team_short_label(name, sides[row] == 0 ? game_options.team1 : game_options.team2);
-        str_upper(name);
+        team_panel_label(name, sides[row] == 0 ? game_options.team1 : game_options.team2, name_room);
         draw_formatted_text(&target, 0, spanel_name_x, row_y[row], OWN_COLOURS, name);
         char number[8];
         std::snprintf(number, sizeof number, "%d", runs[row == 0 ? 1 : 0]);

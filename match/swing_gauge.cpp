@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "foundation/rle.h"
 #include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "match/game_frame.h"
@@ -40,11 +41,12 @@ void draw_gauge(Actor* actor, int32_t value) {
         const int32_t top = f->hot_y - gauge_base - gauge_len;
         const int32_t end = f->hot_y - gauge_base - swing_gauge_filled(value);
         uint8_t* image = actor->render->buffer;
+        const size_t pitch = align4(f->decode_width);
         for (int32_t i = 0; i < gauge_w; ++i) {
             const int32_t x = f->hot_x - gauge_w / 2 + i;
             if (x < 0 || x >= f->decode_width) continue;
             for (int32_t y = std::max(top, 0); y < std::min<int32_t>(end, f->decode_height); ++y)
-                image[size_t(y) * f->decode_width + size_t(x)] = BLANK_COLOUR;
+                image[size_t(y) * pitch + size_t(x)] = BLANK_COLOUR;
         }
     }
     const int16_t x = batter_side() == 0 ? gauge_x_right : gauge_x_left, y = scale_y(357);

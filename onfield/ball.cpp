@@ -345,7 +345,7 @@ bool pitch_in_flight() {
 void ball_put_in_play() {
     if (!ball_actor) return;
     ball_actor->motion->action = BALL_BATTED;
-    ball_phase = 11;
+    ball_phase = BALL_PHASE_IN_PLAY;
     play_phase = 3;
     if (is_derby_or_practice()) return;
     ball_owner_role = ROLE_NONE;

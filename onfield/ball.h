@@ -37,6 +37,7 @@ extern PlatePoint plate_crossing_point;
 // put in play; 0xFFFF empty.
 extern uint16_t base_occupants[4];
 extern uint8_t ball_phase;  // 11 once put in play, 2 back with the pitcher, 0 at a half's start
+constexpr uint8_t BALL_PHASE_IN_PLAY = 11, BALL_PHASE_WITH_PITCHER = 2;
 extern int16_t practice_wait;
 constexpr int TRAIL_BALLS = 50;
 extern Actor* trail_balls[TRAIL_BALLS];

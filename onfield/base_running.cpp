@@ -987,7 +987,10 @@ void runner_update(Actor* r) {
         run_to_next_base(r, ADVANCING);
     }
     if (event_is_set(EV_HALF_OVER) && m.action != OFF_FIELD) {
-        if (m.action != WALKING_OFF && !m.out && m.base_code < 8) score_run(m.unearned, m.charged_player);
+        if (m.action != WALKING_OFF && !m.out && m.base_code < 8) {
+            score_run(m.unearned, m.charged_player);
+            note_scoring_player(m.player_id);
+        }
         m.action = OFF_FIELD;
     }
     switch (m.action) {

@@ -133,6 +133,7 @@ void end_of_play_reset() {
     }
     ball_actor->motion->action = BALL_WITH_PITCHER;
     ball_owner_role = ROLE_PITCHER;
+    ball_phase = BALL_PHASE_WITH_PITCHER;
     play_phase = 0;
     reset_runner_flags();
 }
@@ -141,6 +142,7 @@ void ball_to_pitcher() {
     if (game_mode == GM_FIELDING_PRACTICE || !pitcher_actor) return;
     give_ball_to(pitcher_actor);
     ball_owner_role = ROLE_PITCHER;
+    ball_phase = BALL_PHASE_WITH_PITCHER;
     if (user_pitches() || !runners_running())
         end_play_now();
     else

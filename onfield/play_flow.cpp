@@ -90,6 +90,7 @@ void cancel_pending_run() {
 
 void half_start() {
     ball_view_state = 1;
+    ball_phase = 0;
     outs_on_play = 0;
     batter_choice_armed = 1;
     const bool full_game = game_mode == GM_SEASON || game_mode == GM_EXHIBITION || game_mode == GM_NETWORK;

@@ -32,7 +32,6 @@ uint8_t align_outfield;
 namespace {
 
 constexpr int32_t CONTINUE = 1;
-constexpr uint8_t BALL_PHASE_IN_PLAY = 11;
 
 // Fielder slots (role - 1) and the fielder codes the scripts branch on.
 constexpr int32_t fielder_codes[9] = {6, 11, 2, 3, 7, 4, 8, 9, 10};

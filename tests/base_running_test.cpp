@@ -9,6 +9,7 @@
 #include "foundation/options.h"
 #include "league/match_stats.h"
 #include "match/game_frame.h"
+#include "match/match_state.h"
 #include "onfield/actor_pass.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
@@ -362,6 +363,26 @@ TEST_F(Runners, ARunnerWhoReachesHisBaseStaysOnIt) {
         EXPECT_EQ(r->motion->x, c.base_x) << c.from;
         EXPECT_EQ(r->motion->z, 1080) << c.from;
     }
+}
+
+// At the home run's celebration (event 164) every runner still in play scores:
+// the run goes to the line score and to his own line in the box.
+TEST_F(Runners, RunnersLeftInPlayAtTheCelebrationScoreInTheBox) {
+    for (Actor* o : runner_slots) o->motion->action = 100;
+    Actor* r = Running(1, 1, 1080, 700);
+    const uint16_t id = r->motion->player_id;
+    BattingLine* line = batting_line_for_player(id, batting_side & 1);
+    ASSERT_NE(line, nullptr);
+    const uint8_t runs_before = line->runs;
+    uint16_t before[2], after[2];
+    get_runs_both_teams(&before[0], &before[1]);
+    post_event_now(164);
+    runner_update(r);
+    EXPECT_EQ(r->motion->action, 100) << "he leaves the field";
+    get_runs_both_teams(&after[0], &after[1]);
+    EXPECT_EQ(after[batting_side & 1], before[batting_side & 1] + 1);
+    record_play_statistics();
+    EXPECT_EQ(line->runs, runs_before + 1);
 }
 
 // The batter-runner overruns first only when the ball comes down in the

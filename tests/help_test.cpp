@@ -2,6 +2,7 @@
 // accuracy reading, and the help count of a season game running out.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "foundation/options.h"
@@ -11,6 +12,7 @@
 #include "onfield/actors.h"
 #include "onfield/camera.h"
 #include "onfield/events.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 
@@ -97,6 +99,31 @@ TEST_F(PitchingHelp, BoxFitsTheTallestPage) {
     measure_help_pages();
     EXPECT_EQ(help_box_h, 9 * 4);
     EXPECT_EQ(help_box_w % 4, 0);
+}
+
+// Every page's lines are centred in the box in both modes, none cut at its edges.
+TEST_F(PitchingHelp, PagesAreCentredInTheBoxInEveryMode) {
+    testfonts::RasterFont font(2, 9);
+    for (uint8_t mode : {1, 2}) {
+        game_options.ScreenMode = mode;
+        measure_help_pages();
+        const int pitch = (help_box_w + 3) & ~3;
+        buffer_.assign(size_t(pitch) * size_t(help_box_h), 0);
+        render_.buffer = buffer_.data();
+        render_.buffer_size = uint32_t(buffer_.size());
+        for (int page = 0; page < 10; ++page) {
+            std::fill(buffer_.begin(), buffer_.end(), 0);
+            motion_.byte70 = uint8_t(page);
+            motion_.action = HELP_DRAW;
+            Frame({});
+            int left = pitch, right = -1;
+            for (int y = 0; y < help_box_h; ++y)
+                for (int x = 0; x < help_box_w; ++x)
+                    if (buffer_[size_t(y * pitch + x)] == 255) left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, 0) << "mode " << int(mode) << " page " << page;
+            EXPECT_LE(std::abs(left - (help_box_w - 1 - right)), 2) << "mode " << int(mode) << " page " << page;
+        }
+    }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/options.h"
+#include "foundation/teams.h"
 #include "match/layout.h"
 #include "match/line_score.h"
 #include "match/match_state.h"
@@ -15,8 +18,21 @@
 #include "foundation/pc_input.h"
 #include "match/game_frame.h"
 #include "match/overlays.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
+
+// A line-score actor with an image of the mode's box.
+struct Box {
+    Box() : image(size_t(lscore_w) * size_t(lscore_h), 0) {
+        render.buffer = image.data();
+        render.buffer_size = uint32_t(image.size());
+    }
+    std::vector<uint8_t> image;
+    ActorRender render{};
+    ActorMotion motion{};
+    Actor actor{&actor, &actor, nullptr, &render, nullptr, &motion};
+};
 
 TEST(LineScore, ColumnsShownByInningAndHalf) {
     struct Case {
@@ -58,6 +74,30 @@ TEST(LineScore, DrawnIntoItsBoxAndRolledOpen) {
     }
 }
 
+// The longest club names end before the first inning's cell in both modes.
+TEST(LineScore, NamesEndBeforeTheInnings) {
+    constexpr uint8_t GLYPH = 9;
+    int longest = 0;
+    for (int t = 1; t < TEAM_COUNT; ++t)
+        if (std::strlen(team_short_names[t]) > std::strlen(team_short_names[longest])) longest = t;
+    for (uint8_t hi : {1, 0}) {
+        game_options = {};
+        game_options.hi_res = hi;
+        game_options.team1 = game_options.team2 = uint8_t(longest);
+        init_3d_game_resolution_dependant_globals();
+        testfonts::RasterFont font(hi ? 7 : 4, GLYPH);  // about the match font's letters
+        inning = 12, half_inning = 1;
+        Box box;
+        draw_line_score(&box.actor);
+        const int first_cell = lscore_col0_x - lscore_cell_dx, last_cell = 10 * lscore_col_w + lscore_col0_x;
+        for (int y : {lscore_team_y - 1, lscore_team_y + lscore_row_h - 1}) {
+            const auto row = box.image.begin() + y * lscore_w;
+            EXPECT_NE(std::find(row + lscore_name_x, row + first_cell, GLYPH), row + first_cell) << "a name " << int(hi);
+            EXPECT_EQ(std::find(row + first_cell, row + last_cell, GLYPH), row + last_cell) << "row " << y << " " << int(hi);
+        }
+    }
+}
+
 TEST(LineScore, OpensOnItsEventAndClosesEarlyOnAPress) {
     game_options = {};
     game_options.hi_res = 1;
@@ -66,12 +106,10 @@ TEST(LineScore, OpensOnItsEventAndClosesEarlyOnAPress) {
     reset_sim_steps();
     Pad pad{};
     player_one_pad = &pad;
-    std::vector<uint8_t> image(size_t(lscore_w) * size_t(lscore_h), 0);
-    ActorRender render{};
-    ActorMotion motion{};
-    Actor actor{&actor, &actor, nullptr, &render, nullptr, &motion};
-    render.buffer = image.data();
-    render.buffer_size = uint32_t(image.size());
+    Box box;
+    ActorRender& render = box.render;
+    ActorMotion& motion = box.motion;
+    Actor& actor = box.actor;
     motion.action = 100;
     auto frame = [&](std::initializer_list<GameEvent> events, uint32_t pressed = 0) {
         for (GameEvent e : events) post_event_now(e);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -121,4 +122,48 @@ TEST_F(OverlayDraw, PlacingAndLabels) {
     EXPECT_STREQ(none, "Kings");
 }
 
+
+// A frame of a width that is no multiple of 4 is laid out with the rows the
+// overlay layers draw (whole words, the pad transparent), never sheared.
+TEST_F(OverlayDraw, OddWidthFramesDecodeIntoWordRows) {
+    std::vector<uint8_t> data = {15};  // one literal run of 5 x 3 pixels
+    for (uint8_t v = 1; v <= 15; ++v) data.push_back(v);
+    std::array<SpriteImage, 2> frames{};
+    frames[0].width = frames[0].decode_width = 5;
+    frames[0].height = frames[0].decode_height = 3;
+    frames[0].pixels = data.data();
+    frames[0].pixels_size = data.size();
+    frames[1] = frames[0];
+    frames[1].width = frames[1].decode_width = 3;
+    frames[1].height = frames[1].decode_height = 5;
+    const SpriteSet saved = sprite_sets[SET_GICO];
+    sprite_sets[SET_GICO].frames = frames.data();
+    sprite_sets[SET_GICO].frame_count = 2;
+
+    ActorRender render{};
+    ActorMotion motion{};
+    Actor actor{};
+    actor.render = &render;
+    actor.motion = &motion;
+    std::vector<uint8_t> buffer(24, 0xEE);
+    render.buffer = buffer.data();
+    render.buffer_size = 24;
+    auto rows = [&](int pitch, int n) {
+        std::vector<std::vector<int>> out{size_t(n)};
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < pitch; ++x) out[size_t(y)].push_back(buffer[size_t(y * pitch + x)]);
+        return out;
+    };
+    ASSERT_NE(decode_overlay_frame(&actor, SET_GICO, 0), nullptr);
+    EXPECT_EQ(rows(8, 3), (std::vector<std::vector<int>>{
+                              {1, 2, 3, 4, 5, 0, 0, 0}, {6, 7, 8, 9, 10, 0, 0, 0}, {11, 12, 13, 14, 15, 0, 0, 0}}));
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    ASSERT_NE(decode_overlay_frame(&actor, SET_GICO, 1), nullptr);
+    EXPECT_EQ(rows(4, 5), (std::vector<std::vector<int>>{
+                              {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}, {13, 14, 15, 0}}));
+    // The word rows must fit the buffer, not just the decoded pixels.
+    render.buffer_size = 15;
+    EXPECT_EQ(decode_overlay_frame(&actor, SET_GICO, 0), nullptr);
+    sprite_sets[SET_GICO] = saved;
+}
 }  // namespace

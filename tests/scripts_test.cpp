@@ -14,16 +14,19 @@
 #include "league/players.h"
 #include "match/commentary.h"
 #include "match/match_state.h"
+#include "onfield/actor_pass.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
 #include "onfield/bases.h"
 #include "onfield/batting.h"
 #include "onfield/count.h"
+#include "onfield/fielding.h"
 #include "onfield/flight.h"
 #include "onfield/helpers.h"
 #include "match/match_setup.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
+#include "onfield/pitcher.h"
 #include "onfield/random.h"
 #include "onfield/script_builtins.h"
 #include "onfield/scripts.h"
@@ -588,6 +591,34 @@ TEST_F(Decisions, AFastRunnerOnFirstStealsASlowOneDoesNot) {
     int with_two_out = 0;
     for (int i = 0; i < 100; ++i) with_two_out += run_steals_script() == 1;
     EXPECT_EQ(with_two_out, 0) << "not with two out";
+}
+
+// A walk with runners on second and third, the human fielding: nothing is
+// forced, so the batter-runner stops at first and the play can end. The
+// approach script once sent him on towards a held second, where he stopped
+// between the bases for good.
+TEST_F(Decisions, AWalkedBatterStopsAtFirstWhenNothingIsForced) {
+    program_state = PS_HUMAN_FIELDS;
+    Actor* second = PlaceRunner(1, 2);
+    Actor* third = PlaceRunner(3, 3);
+    // The last play's batted ball comes back to the pitcher either way.
+    ball_phase = BALL_PHASE_IN_PLAY;
+    ball_to_pitcher();
+    EXPECT_EQ(ball_phase, BALL_PHASE_WITH_PITCHER);
+    ball_phase = BALL_PHASE_IN_PLAY;
+    end_of_play_reset();
+    EXPECT_EQ(ball_phase, BALL_PHASE_WITH_PITCHER);
+    give_ball_to(catcher_actor);  // the catcher holds ball four
+    post_award_bases();
+    update_actors();
+    Actor* batter_runner = Runner(0);
+    ASSERT_NE(batter_runner, nullptr);
+    ASSERT_EQ(batter_runner->motion->action, 79);
+    RunUntil([&] { return !runners_running(); }, fieldrig::STEP_1, 600);
+    EXPECT_EQ(runners_running(), 0) << "nobody is left between the bases";
+    EXPECT_EQ(batter_runner->motion->base_code, 2);
+    EXPECT_EQ(second->motion->base_code, 4);
+    EXPECT_EQ(third->motion->base_code, 6);
 }
 
 TEST_F(Scripts, TheStealsEntryCallsEveryRunnerAndMarksFirstAndThird) {

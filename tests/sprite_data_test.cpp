@@ -390,6 +390,16 @@ TEST_F(SpriteData, MatchOverlayFramesFitTheirOverlays) {
 
         ASSERT_EQ(sprite_sets[SET_RADR].frame_count, 10);
         for (int d = 1; d < 10; ++d) EXPECT_NE(Decoded(SET_RADR, d), Decoded(SET_RADR, d - 1)) << d;
+        // Each digit, placed by its hot spot on its spot, lies inside the gun.
+        const SpriteImage& gun = gico.frames[11];
+        const int spots[3][2] = {{radar_d100_x, radar_d100_y}, {radar_d10_x, radar_d10_y}, {radar_d1_x, radar_d1_y}};
+        for (int d = 0; d < 10; ++d)
+            for (const auto& spot : spots) {
+                const SpriteImage& digit = sprite_sets[SET_RADR].frames[d];
+                const int x = spot[0] - digit.hot_x, y = spot[1] - digit.hot_y;
+                EXPECT_TRUE(x >= 0 && y >= 0 && x + digit.width <= gun.width && y + digit.height <= gun.height)
+                    << "digit " << d << " at (" << spot[0] << ", " << spot[1] << ")";
+            }
 
         for (int a = 26; a <= 29; ++a) {
             const AnimScriptSpan& span = anim_scripts[a];

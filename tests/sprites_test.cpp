@@ -297,7 +297,10 @@ TEST_F(Sprites, ActorBufferSizeOfEveryRole) {
         const int32_t area = actor_max_frame_size(int16_t(c.role), &w, &h);
         EXPECT_EQ(w, c.size.w) << "role " << c.role;
         EXPECT_EQ(h, c.size.h) << "role " << c.role;
-        EXPECT_EQ(area, int32_t(w) * h) << "role " << c.role;
+        // An overlay sized by a frame's decode width holds that frame's rows
+        // as whole words, as the overlay layers draw them.
+        const bool decode_width = c.role == 19 || c.role == 37 || c.role == 41 || c.role == 43;
+        EXPECT_EQ(area, int32_t(decode_width ? (w + 3) & ~3 : w) * h) << "role " << c.role;
     }
     EXPECT_EQ(count_w, Gico(29, false).w);
     EXPECT_EQ(spanel_h, Gico(28, false).h);

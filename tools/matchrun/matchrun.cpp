@@ -9,7 +9,11 @@
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
 //   --play              pitch and bat by the driver's own choices
 //                       (the tally of pitches and the pad's swings at the end)
+//   --innings N         the leave button at the first pitch after inning N
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
+//   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
+//   --help-count N      the pitching help's count (how many pitches it helps with)
+//   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
@@ -18,11 +22,14 @@
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
+//   --retire-halves N   the same, but the side is retired after N frames and the
+//                       play flow ends the half (the line score, DUE UP)
 //   --quit-at N         QUIT GAME at frame N
 //   --no-pitcher SIDE   that side's line-up has nobody at the pitcher's position
 //   --shots DIR --at N,N,...  pictures of the screen at those frames
 //   --overlays DIR      with --at: each overlay's own picture at those frames
 // Run it in the game folder (it reads vid.INI and the game's files there).
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +82,12 @@ struct Settings {
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
+    bool retire = false;  // end_halves through the play flow's side retired
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
+    uint32_t innings = 0;
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
+    int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -136,9 +146,14 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--at") s.shot_at = NumberList(next());
         else if (a == "--overlays") s.overlays = next();
         else if (a == "--wind") s.wind = static_cast<int>(Number(next()));
+        else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
+        else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
+        else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
+        else if (a == "--retire-halves") s.end_halves = static_cast<uint32_t>(Number(next())), s.retire = true;
         else if (a == "--runs") s.runs = NumberList(next());
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
+        else if (a == "--innings") s.innings = static_cast<uint32_t>(Number(next()));
         else if (a == "--no-pitcher") s.match.no_pitcher = static_cast<int>(Number(next()));
         else Usage(("unknown argument " + a).c_str());
     }
@@ -220,6 +235,9 @@ int AppMain(int argc, char** argv) {
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
+    if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
+    if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
+    if (settings.tutor >= 0) game_options.tutor = static_cast<uint8_t>(settings.tutor);
 
     scriptpad::Driver driver(settings.script);
     uint8_t last_inning = 0, last_half = 255;
@@ -228,10 +246,15 @@ int AppMain(int argc, char** argv) {
     uint32_t pitches[2] = {0, 0}, called_balls[2] = {0, 0};
     bool pitch_was_in_flight = false;
     uint16_t last_balls = 0;
+    // The pitchers each side sent to the mound and the longest at-bat in pitches.
+    std::vector<uint16_t> pitchers[2];
+    uint16_t longest_at_bat = 0;
+    bool innings_over = false, decided = false;
     driver.on_poll = [&](uint32_t poll) {
         const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
-        const uint32_t leave = settings.frames && frames >= settings.frames && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
+        const bool stop = (settings.frames && frames >= settings.frames) || innings_over;
+        const uint32_t leave = stop && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
         const uint32_t frame = frames++;
         if (!settings.speech && speech_stream) {
@@ -243,12 +266,17 @@ int AppMain(int argc, char** argv) {
             std::printf("in the match: program_state %u, ScreenMode %u, display %ux%u\n", program_state,
                         game_options.ScreenMode, display_size.width, display_size.height);
         if (settings.quit_at && frame == settings.quit_at) quit_match = 1, match_abandoned = 1;  // as QUIT GAME
-        if (settings.end_halves && !half_inning_over && half_inning <= 1 &&
+        // Retired halves count the frames of play only (not the side change's).
+        const bool counting = !settings.retire || play_state == 23;
+        if (settings.end_halves && !half_inning_over && half_inning <= 1 && counting &&
             ++half_polls >= settings.end_halves) {
             const uint32_t runs = halves_ended < settings.runs.size() ? settings.runs[halves_ended] : 0;
             team_game_records[batting_side & 1].runs_by_inning[inning_slot()] += static_cast<uint8_t>(runs);
             outs = 3;
-            half_inning_over = 1;
+            if (settings.retire)
+                play_state = 2;  // the side retired
+            else
+                half_inning_over = 1;
             half_polls = 0;
             ++halves_ended;
         }
@@ -260,7 +288,15 @@ int AppMain(int argc, char** argv) {
             }
         }
         const int fielding = side0_batting() ? 1 : 0;
-        if (pitch_in_flight() && !pitch_was_in_flight) ++pitches[fielding];
+        if (settings.innings && inning > settings.innings && pitch_in_flight()) innings_over = true;
+        if (game_over) decided = true;
+        if (pitch_in_flight() && !pitch_was_in_flight) {
+            ++pitches[fielding];
+            if (pitch_count > longest_at_bat) longest_at_bat = pitch_count;
+            const uint16_t id = pitcher_actor ? pitcher_actor->motion->player_id : NO_PLAYER;
+            std::vector<uint16_t>& seen = pitchers[fielding];
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+        }
         pitch_was_in_flight = pitch_in_flight();
         if (balls > last_balls) ++called_balls[fielding];
         last_balls = balls;
@@ -298,6 +334,17 @@ int AppMain(int argc, char** argv) {
     }
     std::printf("pitches side 0 %u (%u balls), side 1 %u (%u balls); the pad pressed swing %u times\n", pitches[0],
                 called_balls[0], pitches[1], called_balls[1], swings);
+    // The line score against the box: each side's runs and hits by inning and by batter.
+    unsigned line_runs[2] = {}, line_hits[2] = {}, box_runs[2] = {}, box_hits[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        const TeamGameRecord& rec = team_game_records[side];
+        for (int i = 0; i < 10; ++i) line_runs[side] += rec.runs_by_inning[i], line_hits[side] += rec.hits_by_inning[i];
+        for (const BattingLine& b : rec.batting) box_runs[side] += b.runs, box_hits[side] += b.hits;
+    }
+    std::printf("game_over %u; runs %u-%u, box runs %u-%u; hits %u-%u, box hits %u-%u; pitchers %zu-%zu; "
+                "longest at-bat %u pitches\n",
+                decided ? 1u : 0u, line_runs[0], line_runs[1], box_runs[0], box_runs[1], line_hits[0], line_hits[1],
+                box_hits[0], box_hits[1], pitchers[0].size(), pitchers[1].size(), longest_at_bat);
     std::fflush(stdout);
     fatal_error("matchrun: done", 0);
 }

@@ -242,7 +242,7 @@ sprw::Frame segment_digit(int d, double scale) {
     if (s & 16) c.rect(0, m, t, h - t, on);
     if (s & 32) c.rect(0, t, t, m, on);
     if (s & 64) c.rect(t, m - t / 2, w - t, m - t / 2 + t, on);
-    return finish(c, 0, 0);
+    return finish(c, 0, h);  // placed by its bottom-left corner
 }
 
 // A catcher's sign: a hand with n fingers (0 a fist).
