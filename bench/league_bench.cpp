@@ -1,5 +1,6 @@
 // The league: standings of both leagues and six divisions at a 162-game season's end
-// (the season screens ask for them every day), and the roster load at start-up.
+// (the season screens ask for them every day), the roster load at start-up, and the
+// leaders screen's fill and sort of all 868 players (values recomputed per comparison).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "foundation/decomp.h"
 #include "foundation/options.h"
+#include "frontend/leaders_screen.h"
 #include "league/players.h"
 #include "league/season.h"
 #include "league/standings.h"
@@ -66,5 +68,42 @@ void BM_RosterLoad(benchmark::State& state) {
     MEM_ShutDown();
 }
 BENCHMARK(BM_RosterLoad);
+
+void BM_LeadersFillAndSortOfEveryPlayer(benchmark::State& state) {
+    const TagWord mem[] = {0x1000301, 16u << 20, TAG_END};
+    if (MEM_SetUp(mem) || TSK_SetUp() || IO_SetUp(nullptr)) abort();
+    IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
+    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(QM_BENCH_GAME_DIR "/"), TAG_END};
+    if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
+    std::vector<uint8_t> buffer(65536);
+    decomp_buffer = buffer.data();
+    decomp_buffer_size = buffer.size();
+    get_player_profiles();
+    game_options.season_length = 3;
+    std::memset(&season_record, 0, sizeof season_record);
+    Init_Stats_For_Season();
+    uint32_t seed = 7;
+    for (auto& b : season_record.season_batting_lines) {
+        seed = seed * 1103515245u + 12345u;
+        b.at_bats = static_cast<uint16_t>(seed >> 20 & 511);
+        b.hits = static_cast<uint16_t>(b.at_bats * 27 / 100);
+        b.home_runs = static_cast<uint8_t>(seed >> 8 & 31);
+    }
+    season_record.current_day = 150;
+    InitLLSortTable();
+    leaders_batting = 1, leaders_filter = 0;
+    for (auto _ : state) {
+        fill_leaders_list();
+        sort_leaders(leaders_table, leaders_count, 0);
+        benchmark::DoNotOptimize(leaders_table[0]);
+    }
+    FreeLLSortTable();
+    free_player_names();
+    decomp_buffer = nullptr;
+    decomp_buffer_size = 0;
+    IO_ShutDown();
+    MEM_ShutDown();
+}
+BENCHMARK(BM_LeadersFillAndSortOfEveryPlayer);
 
 }  // namespace

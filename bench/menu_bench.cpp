@@ -2,9 +2,12 @@
 // game folder with the real start-up: one menu frame on the main menu (hit
 // test, blink, pointer save and restore), one frame of the label zoom (the
 // screen refreshed and every node drawn), one darkening frame at 640 x 400,
-// the menu background shown when it is held and when it must be read, one
-// redraw of the manager's book, a frame of the pointer carrying a drag label
-// (both saved and put back) and the save-slot screen built with its directory.
+// the menu background shown when it is held and when it must be read, the
+// whole move from the main menu to the options menu (labels out, the options
+// menu built on the background, labels in) on a clock that never waits, a frame
+// of the controller-sides screen, one redraw of the manager's book, a frame of
+// the pointer carrying a drag label (both saved and put back) and the save-slot
+// screen built with its directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,16 +19,19 @@
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "foundation/startup.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
 #include "frontend/menu_frame.h"
+#include "frontend/options_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "frontend/season_slots.h"
 #include "frontend/surfaces.h"
 #include "frontend/transitions.h"
+#include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/app_hooks.h"
 
 namespace {
@@ -107,6 +113,35 @@ void BM_SlotScreenBuild(benchmark::State& state) {
     menu_clear_all();
 }
 BENCHMARK(BM_SlotScreenBuild)->Unit(benchmark::kMicrosecond);
+void BM_MainMenuToOptionsMenu(benchmark::State& state) {
+    // Every read of the clock is a frame later: the frames' waits end at once.
+    sysapi::SetTimeSource([] {
+        static uint32_t now;
+        return now += 40;
+    });
+    for (auto _ : state) {
+        current_menu = menu_options;  // as the OPTIONS button's activation sets it
+        open_options_menu();
+        while (transition.zoom_on) transition_step();
+        state.PauseTiming();
+        show_menu_items(menu_main);
+        state.ResumeTiming();
+    }
+    sysapi::SetTimeSource(nullptr);
+    zoom_mode = ZOOM_NORMAL;
+}
+BENCHMARK(BM_MainMenuToOptionsMenu)->Unit(benchmark::kMillisecond);
+
+// One frame of the controller-sides screen: the whole clean background
+// copied, the two icons and the two logos scaled by their turn.
+void BM_ControllerSidesFrame(benchmark::State& state) {
+    game_options.team1 = 3;
+    game_options.team2 = 20;
+    start_play_ball();
+    for (auto _ : state) run_frame_tasks();
+    menu_clear_all();
+}
+BENCHMARK(BM_ControllerSidesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -27,3 +27,17 @@ int ballot_state_valid(const BallotState& ballot);
 // written in (0..23), and 1 when that pick is a pitcher's.
 extern uint8_t ballot_write_in_pick;
 extern uint8_t ballot_pitcher_page;
+
+// The ballot screen (from July's ballot cell of the calendar) and its actions.
+void open_all_star_ballot();
+void draw_ballot_page();
+void ballot_previous_page();
+void ballot_next_page();
+void toggle_ballot_choice();
+void reset_ballot();
+void choose_ballot_candidate();
+// The write-in page: a club of the user's league and its roster.
+void draw_ballot_team();
+void ballot_previous_team();
+void ballot_next_team();
+void choose_write_in();

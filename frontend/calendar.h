@@ -30,3 +30,31 @@ int majority_state(int from, int to);
 // The open slots of [from, to) (and in July or for the whole season of 162 games the
 // all-star bytes) become simulate for state 0 and play for state 1.
 void set_choices(int from, int to, int state, int whole_season);
+
+// The calendar screen: its month on show, the per-game items built for it, and the
+// actions of its buttons and marks.
+struct MenuItemDecl;
+extern const MenuItemDecl* const menu_calendar[];
+extern const MenuItemDecl* const menu_calendar_quiet[];  // without the cursor start
+void open_calendar_page();
+void return_to_calendar();
+void show_calendar_month(const MenuItemDecl* const* list);
+void build_calendar_items();
+void draw_calendar_page(int month);
+void draw_calendar_shading(int month);
+void calendar_previous_month();
+void calendar_next_month();
+void toggle_game_choice();
+void toggle_all_star_game_choice();
+void toggle_all_star_derby_choice();
+void toggle_month_choices();
+void toggle_season_choices();
+// The cell routines of the game items (types 27 and 259).
+struct MenuNode;
+void draw_game_opponent(MenuNode* node, int slot, int16_t shade);
+void draw_game_mark(MenuNode* node, int slot, int16_t colour, int16_t shade);
+// Back to the season hub on the menu background; the back of the standings too.
+void back_to_season_hub();
+// The back of the roster screens and the leaders: the hub in the front end, else the
+// screen opened over the match is left.
+void leave_roster_screen();

@@ -23,6 +23,7 @@
 #include "frontend/season_slots.h"
 #include "frontend/record_screen.h"
 #include "frontend/surfaces.h"
+#include "frontend/team_picker.h"
 #include "match/layout.h"
 #include "match/match_setup.h"
 
@@ -65,8 +66,9 @@ const MenuItemDecl exhibition_items[] = {
     MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, set_help_id, nullptr, nullptr, 0, 0, 1},
     MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, draw_title_plaque, nullptr, nullptr, 0, 0, 13},
     MenuItemDecl{TYPE_BUILD_ACTION, 0, nullptr, play_decl_music, nullptr, nullptr, 0, 0, 2},
+    MenuItemDecl{303, NODE_PLAIN, "START", choose_home_team, nullptr, nullptr, 0, 148, 0},
     MenuItemDecl{303, NODE_PLAIN, "RECORDS", open_records, nullptr, nullptr, 0, 148, 0},
-    MenuItemDecl{332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed, menu_main, nullptr, 0, 0, 0},
+    MenuItemDecl{332, NODE_PLAIN, nullptr, reset_season_and_open_next, menu_main, nullptr, 0, 0, 0},
     MenuItemDecl{TYPE_BUILD_ACTION, 303, nullptr, set_cursor_start, nullptr, nullptr, 0, 0, 0},
     task(start_spinning_logo),
     {},
@@ -228,6 +230,7 @@ const MenuItemDecl* const menu_controller_sides[] = {sides_items, nullptr};
 const MenuItemDecl* const menu_exhibition[] = {exhibition_items, nullptr};
 
 void open_exhibition_menu() {
+    fix_team_defaults();
     if (game_options.team2 == NO_TEAM) game_options.team2 = ALL_STAR_TEAM_1;
     show_menu(menu_exhibition, 1, 1);
 }
@@ -249,6 +252,7 @@ void swap_teams() { std::swap(game_options.team1, game_options.team2); }
 
 void start_play_ball() {
     sides.entry = 0;
+    fix_team_defaults();
     open_controller_sides();
 }
 

@@ -14,8 +14,17 @@
 #include "frontend/popups.h"
 #include "frontend/season_slots.h"
 #include "frontend/standings_screen.h"
+#include "frontend/surfaces.h"
 #include "frontend/text.h"
+#include "foundation/pc_input.h"
+#include "foundation/sprfile.h"
+#include "frontend/main_loop.h"
+#include "frontend/main_menu.h"
+#include "foundation/loadscreen.h"
+#include "foundation/sound.h"
 #include "frontend/next_game.h"
+#include "match/match_driver.h"
+#include "frontend/team_picker.h"
 #include "frontend/season_items.h"
 #include "league/players.h"
 #include "league/season.h"
@@ -52,9 +61,6 @@ constexpr uint16_t NONE = 0xFFFF;
 constexpr int TABLE_STYLE = 4;
 constexpr int16_t BATTING_COLOUR = 122;
 
-// RESUME leaves the screen that runs the bracket.
-void resume_tourney() { menu_back = 1; }
-
 constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
     return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
 }
@@ -65,7 +71,7 @@ constexpr MenuItemDecl button(uint16_t type, const char* text, MenuAction a, uin
 const MenuItemDecl standings_items[] = {
     action(set_help_id, 1),
     action(play_decl_music, 7),
-    button(314, "RESUME", resume_tourney),
+    button(314, "RESUME", leave_menu),
     action(set_cursor_start, 0, 314),
     {},
 };
@@ -163,8 +169,6 @@ void derby_done() {
     }
 }
 
-const uint16_t derby_fill_ids[33] = {561, 716, 654, 592, 469, 470, 467, 468, 622, 437, 436, 498, 499, 250, 281, 282, 32,
-                                     33,  563, 754, 839, 126, 375, 379, 313, 655, 65,  219, 2,   4,   97,  96,  343};
 
 int derby_bracket_count(int rounds, int players, int r) {
     if (rounds < 1 || rounds > 3 || players < 2 || players > 8 || r < 0 || r > rounds) return 0;
@@ -368,4 +372,199 @@ void fill_derby_hitters() {
             }
     }
     redraw_derby_items();
+}
+
+namespace {
+
+constexpr MenuItemDecl decl(uint16_t type, uint16_t state, const char* text, MenuAction a, uint8_t* bound = nullptr,
+                            int16_t pos = 0, uint8_t param = 0, MenuList next = nullptr) {
+    return MenuItemDecl{type, state, text, a, next, bound, 0, pos, param};
+}
+constexpr MenuItemDecl build_action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
+}
+
+void choose_derby_value() { select_option_choice(); }
+
+constexpr int16_t CHOICE_ROW = 129, ROW_STEP = 13;
+#define DERBY_CHOICE(type, text, byte, n, row, act) decl(type, NODE_CHOICE, text, act, &byte, row, n)
+
+const MenuItemDecl derby_items[] = {
+    build_action(load_decl_bkgnd, 0, 0, "pix\\tourney.pcx"),
+    build_action(set_help_id, 1),
+    build_action(play_decl_music, 7),
+    decl(2, 0, nullptr, nullptr),
+    decl(2, 0, nullptr, nullptr),
+    decl(2, 0, nullptr, nullptr),
+    decl(332, NODE_PLAIN, nullptr, open_current_on_main_background, nullptr, 0, 0, menu_main),
+    decl(13, NODE_LABEL, "PLAYERS", nullptr, nullptr, CHOICE_ROW - ROW_STEP - 3),
+    DERBY_CHOICE(13, "TWO", derby_players, 2, CHOICE_ROW, derby_players_choice),
+    DERBY_CHOICE(13, "THREE", derby_players, 3, CHOICE_ROW + ROW_STEP, derby_players_choice),
+    DERBY_CHOICE(13, "FOUR", derby_players, 4, CHOICE_ROW + 2 * ROW_STEP, derby_players_choice),
+    DERBY_CHOICE(13, "FIVE", derby_players, 5, CHOICE_ROW + 3 * ROW_STEP, derby_players_choice),
+    DERBY_CHOICE(13, "SIX", derby_players, 6, CHOICE_ROW + 4 * ROW_STEP, derby_players_choice),
+    DERBY_CHOICE(13, "SEVEN", derby_players, 7, CHOICE_ROW + 5 * ROW_STEP, derby_players_choice),
+    DERBY_CHOICE(13, "EIGHT", derby_players, 8, CHOICE_ROW + 6 * ROW_STEP, derby_players_choice),
+    decl(14, NODE_LABEL, "ROUNDS", nullptr, nullptr, CHOICE_ROW - ROW_STEP - 3),
+    DERBY_CHOICE(14, "ONE", derby_rounds, 1, CHOICE_ROW, choose_derby_value),
+    DERBY_CHOICE(14, "TWO", derby_rounds, 2, CHOICE_ROW + ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(14, "THREE", derby_rounds, 3, CHOICE_ROW + 2 * ROW_STEP, choose_derby_value),
+    decl(14, NODE_LABEL, "OUTS", nullptr, nullptr, 175),
+    DERBY_CHOICE(14, "ONE", derby_outs, 1, 175 + ROW_STEP + 3, choose_derby_value),
+    DERBY_CHOICE(14, "THREE", derby_outs, 3, 175 + 2 * ROW_STEP + 3, choose_derby_value),
+    DERBY_CHOICE(14, "FIVE", derby_outs, 5, 175 + 3 * ROW_STEP + 3, choose_derby_value),
+    DERBY_CHOICE(14, "TEN", derby_outs, 10, 175 + 4 * ROW_STEP + 3, choose_derby_value),
+    decl(15, NODE_LABEL, "INNINGS", nullptr, nullptr, CHOICE_ROW - ROW_STEP - 3),
+    DERBY_CHOICE(15, "ONE", derby_innings, 1, CHOICE_ROW, choose_derby_value),
+    DERBY_CHOICE(15, "TWO", derby_innings, 2, CHOICE_ROW + ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "THREE", derby_innings, 3, CHOICE_ROW + 2 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "FOUR", derby_innings, 4, CHOICE_ROW + 3 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "FIVE", derby_innings, 5, CHOICE_ROW + 4 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "SIX", derby_innings, 6, CHOICE_ROW + 5 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "SEVEN", derby_innings, 7, CHOICE_ROW + 6 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "EIGHT", derby_innings, 8, CHOICE_ROW + 7 * ROW_STEP, choose_derby_value),
+    DERBY_CHOICE(15, "NINE", derby_innings, 9, CHOICE_ROW + 8 * ROW_STEP, choose_derby_value),
+    decl(337, NODE_PLAIN, "START", derby_start, nullptr, 290, 106),
+    build_action(set_cursor_start, 0, 337),
+    {},
+};
+#undef DERBY_CHOICE
+
+int derby_space_task() {
+    if (last_key != ' ') return 1;
+    last_key = 0;
+    fill_derby_hitters();
+    show_derby_begin();
+    return 0;
+}
+
+int derby_logo_task() {
+    lock_shell_surface(SHELL_BACK);
+    draw_frame_ex(165, 345, derby_team, SET_LOGOS, COLOUR_OWN, 32767);
+    unlock_shell_surface(SHELL_BACK);
+    return 1;
+}
+
+int derby_alt_task() {
+    if (switch_team_league()) {
+        load_derby_candidates(derby_team);
+        show_derby_league_picture();
+        redraw_derby_items();
+    }
+    return 1;
+}
+
+void add_derby_space_task() { add_frame_task(derby_space_task); }
+void add_derby_logo_task() { add_frame_task(derby_logo_task); }
+void add_derby_alt_task() {
+    team_picker_target = &derby_team;
+    add_frame_task(derby_alt_task);
+}
+
+template <size_t N>
+constexpr std::array<MenuItemDecl, N + 1> derby_row(uint16_t type, MenuAction a) {
+    std::array<MenuItemDecl, N + 1> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = decl(type, NODE_PLAIN, nullptr, a, nullptr, 0, static_cast<uint8_t>(i));
+    return out;
+}
+
+const MenuItemDecl hitters_items[] = {
+    build_action(set_help_id, 2),
+    decl(331, NODE_PLAIN, nullptr, derby_hitters_back),
+    decl(261, NODE_PLAIN, "CLEAR", clear_derby_hitters),
+    decl(260, NODE_PLAIN, "FILL", fill_derby_hitters),
+    decl(263, NODE_PLAIN, "BEGIN", show_derby_begin),
+    decl(267, NODE_PLAIN, nullptr, derby_team_step, nullptr, 0, 0),
+    decl(268, NODE_PLAIN, nullptr, derby_team_step, nullptr, 0, 1),
+    build_action(add_derby_space_task),
+    build_action(set_cursor_start, 0, 268),
+    build_action(add_derby_logo_task),
+    build_action(add_derby_alt_task),
+    {},
+};
+constexpr auto candidate_items = derby_row<15>(269, add_derby_hitter);
+constexpr auto hitter_items = derby_row<8>(270, remove_derby_hitter);
+constexpr auto human_items = derby_row<8>(271, toggle_human_hitter);
+
+const MenuItemDecl begin_items[] = {
+    build_action(set_help_id, 1),
+    decl(314, NODE_PLAIN, "BEGIN", derby_begin, nullptr, 0, 4),
+    decl(331, NODE_PLAIN, nullptr, derby_start),
+    build_action(set_cursor_start, 0, 314),
+    {},
+};
+
+}  // namespace
+
+const MenuItemDecl* const menu_derby[] = {derby_items, nullptr};
+const MenuItemDecl* const menu_derby_hitters[] = {hitters_items, candidate_items.data(), hitter_items.data(),
+                                                  human_items.data(), nullptr};
+const MenuItemDecl* const menu_derby_begin[] = {begin_items, nullptr};
+
+void open_derby_menu(int kind) {
+    game_options.choose_team_step = 4;
+    derby_setup(kind);
+    if (kind == 0) show_menu(menu_derby, 1, 1);
+    else show_derby_begin();
+}
+
+void derby_players_choice() {
+    const uint8_t n = menu_choice;
+    if (n == derby_players || n < 2 || n > 8) return;
+    if (n == 2) derby_rounds = 1;
+    else if (n < 5 && derby_rounds == 3) derby_rounds = 2;
+    derby_players = n;
+    derby_players_remembered = n;
+    round_counts[0] = n;
+    refresh_shell_screen();
+    if (menu_nodes.head) menu_redraw(menu_nodes.head);
+}
+
+void show_derby_league_picture() {
+    const bool second = (derby_team >= 14 && derby_team <= 27) || derby_team == 29;
+    pcx_to_bkgnd(second ? "PIX\\derbyNL.pcx" : "PIX\\derbyAL.pcx", 0);
+}
+
+void derby_start() {
+    if (derby_kind != 0) return return_to_calendar();
+    show_derby_league_picture();
+    draw_derby_team_name();
+    menu_clear_all();
+    build_menu(menu_derby_hitters, &menu_nodes);
+}
+
+void derby_hitters_back() {
+    if (derby_kind != 0) return return_to_calendar();
+    clear_derby_hitters();
+    show_menu(menu_derby, 0, 1);
+}
+
+void derby_team_step() {
+    const bool was_second = (derby_team >= 14 && derby_team <= 27) || derby_team == 29;
+    derby_team = static_cast<uint8_t>(menu_choice ? next_team(derby_team) : prev_team(derby_team));
+    load_derby_candidates(derby_team);
+    const bool second = (derby_team >= 14 && derby_team <= 27) || derby_team == 29;
+    if (second != was_second) show_derby_league_picture();
+    redraw_derby_items();
+}
+
+void show_derby_begin() {
+    derby_tie = 0;
+    pcx_to_bkgnd("pix\\tourney.pcx", 0);
+    draw_derby_table(menu_derby_begin);
+}
+
+void derby_begin() {
+    if (derby_kind == 0) {
+        menu_choice = GM_DERBY;
+        queue_next_game();
+        return;
+    }
+    menu_clear_all();
+    play_music_track(0);
+    fade_from_black(16);
+    show_loading_picture(false, false);
+    fade_to_black(16);
+    start_3d_game(GM_DERBY, NEW_GAME);
+    if (!match_abandoned) skip_all_star_derby();
 }

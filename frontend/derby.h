@@ -77,8 +77,23 @@ void fill_derby_hitters();
 // The club's city over the selection, and the selection redrawn on its clean background.
 void draw_derby_team_name();
 void redraw_derby_items();
-// The 33 ids FILL draws from.
-extern const uint16_t derby_fill_ids[33];
+// The 33 ids FILL draws from: hitters of the default league.
+inline constexpr uint16_t derby_fill_ids[33] = {561, 716, 654, 592, 469, 470, 467, 468, 622, 437, 436,
+                                                498, 499, 250, 281, 282, 32,  33,  563, 754, 839, 126,
+                                                375, 379, 313, 655, 65,  219, 2,   4,   97,  96,  343};
+
+// The set-up, the hitter selection and the begin screen with their actions.
+extern const MenuItemDecl* const menu_derby[];
+extern const MenuItemDecl* const menu_derby_hitters[];
+extern const MenuItemDecl* const menu_derby_begin[];
+void derby_players_choice();
+void show_derby_league_picture();
+void derby_start();
+void derby_hitters_back();
+void derby_team_step();
+void show_derby_begin();
+// BEGIN: the derby match (the all-star derby starts it at once).
+void derby_begin();
 
 // DONE of the results: the champion's picture, then the main menu or the calendar.
 void derby_done();

@@ -25,13 +25,5 @@
 const char* last_front_end_action;
 uint32_t front_end_action_calls;
 
-void open_options_menu() {}
-void open_derby_menu(int) {}
-void check_schedule() {}
-
 void draw_overlay_item(const ItemDraw& d) { clear_node_box(d.node); }
 
-void open_calendar() {}
-void open_standings() {}
-void open_league_leaders() {}
-void open_credits() {}

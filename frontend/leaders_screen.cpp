@@ -1,13 +1,16 @@
 #include "frontend/leaders_screen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/platform/memory.h"
 #include "foundation/fatal.h"
+#include "frontend/calendar.h"
 #include "frontend/item_helpers.h"
 #include "frontend/menu.h"
 #include "frontend/names.h"
+#include "frontend/popups.h"
 #include "frontend/pictures.h"
 #include "frontend/text.h"
 #include "frontend/transitions.h"
@@ -311,4 +314,54 @@ void leaders_previous_page() {
 void leaders_next_page() {
     if (leaders_first_row + ROWS < leaders_count) leaders_first_row = static_cast<int16_t>(leaders_first_row + ROWS);
     redraw_leaders(0);
+}
+
+namespace {
+
+constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, nullptr, a, nullptr, nullptr, 0, 0, param};
+}
+constexpr MenuItemDecl item(uint16_t type, MenuAction a, uint8_t param = 0, int16_t pos = 0) {
+    return MenuItemDecl{type, NODE_PLAIN, nullptr, a, nullptr, nullptr, 0, pos, param};
+}
+
+constexpr std::array<MenuItemDecl, 28> leaders_columns_and_rows() {
+    std::array<MenuItemDecl, 28> out{};
+    for (int k = 0; k < 12; ++k) out[size_t(k)] = item(static_cast<uint16_t>(223 + k), choose_leaders_column, uint8_t(k));
+    for (int k = 0; k < 15; ++k) out[size_t(12 + k)] = item(static_cast<uint16_t>(235 + k), choose_leaders_row, uint8_t(k));
+    return out;
+}
+
+const MenuItemDecl leaders_items[] = {
+    action(set_help_id, 1),
+    item(219, toggle_leaders_kind),
+    item(220, next_leaders_filter),
+    item(332, leaders_back),
+    action(set_cursor_start, 0, 219),
+    item(300, leaders_previous_page, 0, 370),
+    item(301, leaders_next_page, 0, 386),
+    {},
+};
+constexpr auto leaders_cells = leaders_columns_and_rows();
+
+const MenuItemDecl* const menu_leaders[] = {leaders_items, leaders_cells.data(), nullptr};
+
+}  // namespace
+
+void open_league_leaders() {
+    run_transition(0, 0, 1, ZOOM_OUT, 1, 7);
+    InitLLSortTable();
+    pcx_to_bkgnd("pix\\lleaders.pcx", 0);
+    leaders_batting = 1;
+    leaders_filter = leaders_previous_filter = 0;
+    leaders_column = 0;
+    leaders_first_row = 0;
+    draw_leaders(1);
+    menu_clear_all();
+    build_menu(menu_leaders, &menu_nodes);
+}
+
+void leaders_back() {
+    FreeLLSortTable();
+    leave_roster_screen();
 }

@@ -49,3 +49,4 @@ void choose_leaders_column();
 void choose_leaders_row();
 void leaders_previous_page();
 void leaders_next_page();
+void leaders_back();

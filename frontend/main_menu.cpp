@@ -1,12 +1,17 @@
 #include "frontend/main_menu.h"
 
+#include <algorithm>
+
 #include "foundation/options.h"
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
 #include "frontend/main_loop.h"
 #include "frontend/next_game.h"
+#include "frontend/options_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
+#include "frontend/practice.h"
+#include "frontend/season_hub.h"
 #include "frontend/season_slots.h"
 #include "frontend/team_picker.h"
 #include "frontend/transitions.h"
@@ -18,6 +23,10 @@ const SeasonMonth month_table[SEASON_MONTHS] = {
     {"July", "July", 3, 2, 31},   {"August", "Aug.", 4, 5, 31},    {"September", "Sept.", 5, 1, 30},
     {"October", "Oct.", 6, 3, 31},
 };
+
+void swap_bytes(void* a, void* b, size_t n) {
+    std::swap_ranges(static_cast<uint8_t*>(a), static_cast<uint8_t*>(a) + n, static_cast<uint8_t*>(b));
+}
 
 const char* month_short_name(int month) {
     return month >= 0 && month < SEASON_MONTHS ? month_table[month].short_name : "";
@@ -42,39 +51,36 @@ uint8_t* team_picker_target;
 
 namespace {
 
-constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
-    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
-}
 constexpr MenuItemDecl button(uint16_t type, uint16_t state, const char* text, MenuAction a, MenuList next = nullptr) {
     return MenuItemDecl{type, state, text, a, next, nullptr, 0, 148, 0};
 }
 
 const MenuItemDecl main_items[] = {
-    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    action(set_help_id, 0),
-    action(draw_title_plaque, 7),
-    action(play_decl_music, 2),
+    build_action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    build_action(set_help_id, 0),
+    build_action(draw_title_plaque, 7),
+    build_action(play_decl_music, 2),
     button(9, NODE_PLAIN, "PLAY BALL", start_play_ball),
     button(303, NODE_RESTING, "EXHIBITION", open_exhibition_menu),
     button(303, NODE_RESTING, "SEASON", open_season_menu, menu_season),
     button(303, NODE_RESTING, "TATER", open_derby_from_main_menu),
-    button(303, NODE_RESTING, "PRACTICE", open_practice_menu),
-    button(303, NODE_PLAIN, "OPTIONS", open_options_menu),
+    button(303, NODE_RESTING, "PRACTICE", open_practice_menu, menu_practice),
+    button(303, NODE_PLAIN, "OPTIONS", open_options_menu, menu_options),
     button(303, NODE_PLAIN, "QUIT", open_next_menu, menu_quit_screen),
-    action(start_spinning_logo),
-    action(set_cursor_start, 0, 9),
+    build_action(start_spinning_logo),
+    build_action(set_cursor_start, 0, 9),
     {},
 };
 
 const MenuItemDecl season_items[] = {
-    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    action(set_help_id, 1),
-    action(draw_title_plaque, 8),
-    action(play_season_music),
+    build_action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    build_action(set_help_id, 1),
+    build_action(draw_title_plaque, 8),
+    build_action(play_season_music),
     button(303, NODE_PLAIN, "NEW SEASON", new_season),
     button(303, NODE_PLAIN, "LOAD SEASON", open_load_season),
     button(332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed),
-    action(set_cursor_start, 0, 303),
+    build_action(set_cursor_start, 0, 303),
     {},
 };
 
@@ -84,27 +90,27 @@ constexpr MenuItemDecl length_choice(const char* text, uint8_t value) {
 }
 
 const MenuItemDecl season_length_items[] = {
-    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    action(set_help_id, 1),
-    action(draw_title_plaque, 8),
-    action(play_season_music),
+    build_action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    build_action(set_help_id, 1),
+    build_action(draw_title_plaque, 8),
+    build_action(play_season_music),
     length_choice("162 GAMES", 4),
     length_choice("52 GAMES", 2),
     length_choice("13 GAMES", 1),
     button(332, NODE_PLAIN, nullptr, choose_season_team),
-    action(start_spinning_logo),
-    action(set_cursor_start, 0, 303),
+    build_action(start_spinning_logo),
+    build_action(set_cursor_start, 0, 303),
     {},
 };
 
 const MenuItemDecl quit_items[] = {
-    action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    action(set_help_id, 0),
-    action(draw_title_plaque, 10),
+    build_action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
+    build_action(set_help_id, 0),
+    build_action(draw_title_plaque, 10),
     MenuItemDecl{303, NODE_CHOICE, "YES", select_option_choice, nullptr, &menu_quit, 0, 148, 1},
     button(303, NODE_PLAIN, "NO", back_to_main_menu_zoomed),
     button(332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed),
-    action(set_cursor_start, 0, 303),
+    build_action(set_cursor_start, 0, 303),
     {},
 };
 
@@ -159,6 +165,7 @@ void new_season() { choose_season_team(); }
 void choose_season_length() {
     select_option_choice();
     setup_new_season();
+    show_menu(menu_season_hub, 1, 1);
 }
 
 void select_option_choice() {

@@ -1,5 +1,6 @@
 // The main menu, the options and the team-choice screens, and the season's dates.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "frontend/menu.h"
@@ -15,6 +16,8 @@ struct SeasonMonth {
 constexpr int SEASON_MONTHS = 7;
 extern const SeasonMonth month_table[SEASON_MONTHS];
 // The first season day of each month is league/season.h's month_start_days.
+// Exchanges n bytes of two buffers.
+void swap_bytes(void* a, void* b, size_t n);
 // "" and 0 for a month outside the season.
 const char* month_short_name(int month);
 int month_length(int month);
@@ -34,7 +37,6 @@ void start_play_ball();
 void open_exhibition_menu();
 void open_season_menu();
 void open_practice_menu();
-void open_options_menu();
 
 // The back actions the screens share: the labels shrink away, the menu
 // background comes back and a screen is built with its labels growing.

@@ -80,6 +80,17 @@ void add_decl_nodes(const MenuItemDecl* array, MenuNodeList* nodes) {
     for (; array->type != 0; ++array) add_menu_node(array, nodes, 0);
 }
 
+void add_heap_menu_item(uint16_t type, uint16_t state, uint8_t param, MenuAction on_select, MenuNodeList* nodes) {
+    auto* decl = static_cast<MenuItemDecl*>(MEM_Alloc(sizeof(MenuItemDecl), 0));
+    if (!decl) fatal_error("Not enough mem. to malloc menu nodes.\n", -1);
+    *decl = MenuItemDecl{};
+    decl->type = type;
+    decl->state = state;
+    decl->param = param;
+    decl->on_select = on_select;
+    add_menu_node(decl, nodes, 1);
+}
+
 void add_menu_node(const MenuItemDecl* decl, MenuNodeList* nodes, uint32_t owned) {
     if (decl->type == TYPE_BUILD_ACTION) {
         build_decl = decl;

@@ -54,6 +54,15 @@ constexpr uint16_t NODE_BACK_QUIET = 12;
 
 constexpr uint16_t TYPE_BUILD_ACTION = 313;
 
+// The invisible item that Esc activates (type 332).
+constexpr MenuItemDecl back_item(MenuAction a, MenuList next = nullptr) {
+    return MenuItemDecl{332, NODE_PLAIN, nullptr, a, next, nullptr, 0, 0, 0};
+}
+// The declaration of a build-time action: its param and state are the action's arguments.
+constexpr MenuItemDecl build_action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
+    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
+}
+
 extern MenuNodeList menu_nodes;
 extern MenuNode* hot_node;
 extern const MenuItemDecl* build_decl;   // the declaration whose build-time action runs
@@ -71,6 +80,9 @@ void build_menu_nodes(MenuList list, MenuNodeList* nodes);
 void add_decl_nodes(const MenuItemDecl* array, MenuNodeList* nodes);
 void add_menu_node(const MenuItemDecl* decl, MenuNodeList* nodes, uint32_t owned);
 void free_menu_nodes(MenuNodeList* nodes);
+// A declaration on the heap (type, state, param and callback; every other field zero)
+// added as a node that owns it.
+void add_heap_menu_item(uint16_t type, uint16_t state, uint8_t param, MenuAction on_select, MenuNodeList* nodes);
 void menu_clear_all();
 
 // Laying out and drawing.

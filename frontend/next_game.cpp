@@ -16,6 +16,7 @@
 #include "frontend/practice.h"
 #include "frontend/preferences.h"
 #include "frontend/season_hub.h"
+#include "frontend/team_picker.h"
 #include "frontend/transitions.h"
 #include "league/match_stats.h"
 #include "league/players.h"
@@ -247,12 +248,14 @@ void return_to_season_menu() {
 
 void return_to_main_menu() {
     next_action = nullptr;
+    fix_team_defaults();
     if (game_options.team2 == NO_TEAM) game_options.team2 = ALL_STAR_TEAM_1;
     show_menu(menu_main, 0, 1);
 }
 
 void return_to_main_menu_after_quit() {
     next_action = nullptr;
+    fix_team_defaults();
     if (game_options.team2 == NO_TEAM) game_options.team2 = ALL_STAR_TEAM_1;
     // What changed since the last write goes to the file before the reset.
     save_prefs();

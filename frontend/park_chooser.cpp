@@ -11,6 +11,7 @@
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/practice.h"
+#include "frontend/team_picker.h"
 #include "league/park.h"
 
 uint8_t park_picture_shown;
@@ -47,6 +48,7 @@ constexpr MenuItemDecl back(MenuAction a, MenuList next = nullptr) {
 
 const MenuItemDecl exhibition_items[] = {
     done(exhibition_park_done),
+    back(choose_away_team),
     action(set_cursor_start, 0, 337),
     action(add_park_picker_alt),
     {},
@@ -54,8 +56,8 @@ const MenuItemDecl exhibition_items[] = {
 
 #define PRACTICE_PARK_ITEMS(name, screen)                                  \
     const MenuItemDecl name[] = {                                          \
-        done(open_next_menu, screen),                                      \
-        back(open_next_menu, screen),                                      \
+        done(open_current_on_main_background, screen),                     \
+        back(open_current_on_main_background, screen),                     \
         action(set_cursor_start, 0, 337),                                  \
         action(add_park_picker_alt),                                       \
         {},                                                                \
@@ -124,6 +126,10 @@ int redraw_park_after_switch() {
 
 int park_previous_task() { return on_press_call(new_press(ACT_LEFT), previous_park); }
 int park_next_task() { return on_press_call(new_press(ACT_RIGHT), next_park); }
+int park_picker_alt_task() {
+    if (switch_team_league()) redraw_park_after_switch();
+    return 1;
+}
 
 void add_park_previous() { add_frame_task(park_previous_task); }
 void add_park_next() { add_frame_task(park_next_task); }
@@ -133,4 +139,5 @@ void add_park_picture_timer() {
 }
 void add_park_picker_alt() {
     team_picker_target = reinterpret_cast<uint8_t*>(&game_options.park_team);
+    add_frame_task(park_picker_alt_task);
 }

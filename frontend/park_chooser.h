@@ -26,6 +26,7 @@ int park_picture_timer();
 int redraw_park_after_switch();
 int park_previous_task();
 int park_next_task();
+int park_picker_alt_task();
 // Build-time adders.
 void add_park_previous();
 void add_park_next();

@@ -17,6 +17,7 @@
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "frontend/roster_items.h"
+#include "frontend/standings_screen.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
 #include "league/players.h"
@@ -173,6 +174,7 @@ void show_message(const char* message) {
     trade_message = message;
     text(163, 283, message);
     present_frame();
+    wait_frames_or_press(60);
 }
 
 void item(MenuItemDecl* d, uint16_t type, MenuAction a, uint16_t state = NODE_PLAIN, uint8_t* bound = nullptr) {

@@ -5,7 +5,6 @@
 #include "frontend/next_game.h"
 #include "frontend/park_chooser.h"
 #include "frontend/popups.h"
-#include "frontend/season_slots.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ const MenuItemDecl practice_items[] = {
     stacked("BATTING", menu_batting_practice),
     stacked("PITCHING", menu_pitching_practice),
     stacked("FIELDING", menu_fielding_practice),
-    MenuItemDecl{332, NODE_PLAIN, nullptr, back_to_main_menu_zoomed, menu_main, nullptr, 0, 0, 0},
+    MenuItemDecl{332, NODE_PLAIN, nullptr, back_to_main_menu_with_background, menu_main, nullptr, 0, 0, 0},
     action(set_cursor_start, 0, 303),
     action(start_spinning_logo),
     {},
@@ -45,7 +44,7 @@ const MenuItemDecl practice_items[] = {
 
 // What the three screens share but their START and STADIUM.
 const MenuItemDecl screen_items[] = {
-    MenuItemDecl{331, NODE_PLAIN, nullptr, open_next_menu, menu_practice, nullptr, 0, 0, 0},
+    MenuItemDecl{331, NODE_PLAIN, nullptr, back_with_main_background, menu_practice, nullptr, 0, 0, 0},
     action(load_decl_bkgnd, 0, 0, "pix\\practice.pcx"),
     action(play_decl_music, 2),
     action(set_help_id, 1),

@@ -11,3 +11,7 @@ void next_record_page();
 void previous_record_page();
 // The page's picture, its figures, and the items drawn again.
 void show_record_page();
+
+struct MenuItemDecl;
+extern const MenuItemDecl* const menu_records_season[];
+extern const MenuItemDecl* const menu_records_exhibition[];

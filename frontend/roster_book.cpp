@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
 #include "frontend/item_draw.h"
+#include "frontend/calendar.h"
 #include "frontend/controller_sides.h"
 #include "frontend/item_helpers.h"
 #include "frontend/leaders_screen.h"
@@ -430,7 +431,7 @@ constexpr MenuItemDecl list_rows[] = {
 #undef BOOK_ROWS
 
 constexpr MenuItemDecl season_book_tail[] = {
-    item(332, nullptr, 2), item(73, open_moves_from_book), item(78, other_book_side), build(set_cursor_start, 0, 74), {},
+    item(332, leave_roster_screen, 2), item(73, open_moves_from_book), item(78, other_book_side), build(set_cursor_start, 0, 74), {},
 };
 
 constexpr MenuItemDecl season_stats_items[] = {

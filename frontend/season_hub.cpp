@@ -26,7 +26,7 @@ void season_music() { play_season_music(); }
 
 const MenuItemDecl hub_items[] = {
     action(load_decl_bkgnd, 0, 0, "pix\\qkmow.pcx"),
-    MenuItemDecl{334, NODE_PLAIN, "NEXT GAME", queue_next_game, nullptr, nullptr, 0, 148, GM_SEASON},
+    MenuItemDecl{334, NODE_PLAIN, "NEXT GAME", next_game_if_playable, nullptr, nullptr, 0, 148, GM_SEASON},
     action(start_spinning_logo),
     action(set_help_id, 1),
     button("CALENDAR", open_calendar),
@@ -59,18 +59,25 @@ const MenuItemDecl save_first_items[] = {
 const MenuItemDecl* const menu_season_hub[] = {hub_items, nullptr};
 const MenuItemDecl* const menu_save_first[] = {save_first_items, nullptr};
 
-void grey_next_game() {
-    const PlayoffBracket& b = season_record.playoff_bracket;
+bool next_game_playable() {
+    if (season_record.playoff_bracket.season_over) return false;
     const uint8_t slot = next_game_slot(game_options.team1);
-    const bool simulated = slot < GAME_SLOTS && season_record.game_choice_flags[slot] == 1;
-    if (!simulated && !b.season_over) return;
+    return slot >= GAME_SLOTS || season_record.game_choice_flags[slot] != 1;
+}
+
+void grey_next_game() {
+    if (next_game_playable()) return;
     for (MenuNode* n = menu_nodes.head; n; n = n->next)
         if (n->decl->type == 334) n->state = NODE_RESTING;
 }
 
+void next_game_if_playable() {
+    if (next_game_playable()) queue_next_game();
+}
+
 void abandon_season() {
-    reset_season_stats();
-    back_to_main_menu_zoomed();
+    current_menu = menu_season_length;
+    reset_season_and_open_next();
 }
 
 void leave_season_hub() {

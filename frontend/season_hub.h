@@ -14,5 +14,9 @@ void leave_season_hub();
 void abandon_season();
 // SAVE FIRST: the save slots, the changes counted as saved.
 void save_season_first();
-// NEXT GAME greys while the user's next game is not his to play.
+// The user's next game is his to play: the season goes on and its slot is not
+// left to the simulation.
+bool next_game_playable();
+// NEXT GAME greys, and does nothing, while the next game is not the user's to play.
 void grey_next_game();
+void next_game_if_playable();

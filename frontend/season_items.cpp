@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
 #include "frontend/ballot.h"
+#include "frontend/calendar.h"
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
 #include "frontend/credits.h"
@@ -195,6 +196,14 @@ void draw_data_item(const ItemDraw& d) {
     if (type == 260 || type == 261 || type == 263 || (type >= 269 && type <= 271)) return draw_derby_item(d);
     if ((type >= 219 && type <= 249) || type == 300 || type == 301) return draw_leaders_item(d);
     if (type == 278 || type == 279 || type == 284) return draw_ballot_item(d);
+    if (type == 27) {
+        draw_game_opponent(d.node, d.decl->param, d.shade);
+        return clear_node_box(d.node);
+    }
+    if (type == 259) {
+        if (d.decl->param < 200) return draw_game_mark(d.node, d.decl->param, d.colour, d.shade);
+        return draw_game_mark(d.node, d.decl->param, d.colour, SHADE_NONE);
+    }
     if (type >= 43 && type <= 50) return draw_save_slot_item(d);
     clear_node_box(d.node);  // the families still to come
 }

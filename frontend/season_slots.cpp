@@ -118,13 +118,9 @@ void build_slot_screen() {
     menu_clear_all();
     build_menu_nodes(slot_list, &menu_nodes);
     read_season_dir();
-    for (int slot = 0; slot < SEASON_SAVE_SLOTS; ++slot) {
-        auto* decl = static_cast<MenuItemDecl*>(MEM_Alloc(sizeof(MenuItemDecl), MEMF_CLEAR));
-        if (!decl) fatal_error("No memory for the save slots.", -1);
-        *decl = MenuItemDecl{static_cast<uint16_t>(slot_first_type + slot), NODE_PLAIN, nullptr, slot_action,
-                             nullptr, nullptr, 0, 0, static_cast<uint8_t>(slot)};
-        add_menu_node(decl, &menu_nodes, 1);
-    }
+    for (int slot = 0; slot < SEASON_SAVE_SLOTS; ++slot)
+        add_heap_menu_item(static_cast<uint16_t>(slot_first_type + slot), NODE_PLAIN, static_cast<uint8_t>(slot),
+                           slot_action, &menu_nodes);
     hide_pointer();
     layout_and_draw_menu(menu_nodes.head);
 }

@@ -10,8 +10,10 @@
 #include "foundation/teams.h"
 #include "frontend/item_helpers.h"
 #include "frontend/main_loop.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
+#include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
@@ -43,31 +45,25 @@ bool season_picker() { return game_options.choose_team_step == 3; }
 
 bool line_end(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
-constexpr MenuItemDecl action(MenuAction a, uint8_t param = 0, uint16_t state = 0, const char* text = nullptr) {
-    return MenuItemDecl{TYPE_BUILD_ACTION, state, text, a, nullptr, nullptr, 0, 0, param};
-}
 
 constexpr MenuItemDecl title(const char* text) {
     return MenuItemDecl{1, NODE_PLAIN, text, nullptr, nullptr, nullptr, 0, 340, 0};
 }
-constexpr MenuItemDecl back(MenuAction a, MenuList list = nullptr) {
-    return MenuItemDecl{332, NODE_PLAIN, nullptr, a, list, nullptr, 0, 0, 0};
-}
 
 const MenuItemDecl picker_items[] = {
-    action(load_decl_bkgnd, 0, 0, "PIX\\TEAMBUS.PCX"),
-    action(set_help_id, 2),
+    build_action(load_decl_bkgnd, 0, 0, "PIX\\TEAMBUS.PCX"),
+    build_action(set_help_id, 2),
     MenuItemDecl{337, NODE_PLAIN, "DONE", choose_team_done, nullptr, nullptr, 0, 378, 107},
     MenuItemDecl{17, NODE_PLAIN, nullptr, choose_team_done, nullptr, nullptr, 0, 0, 0},
-    action(add_team_picker_left),
-    action(add_team_picker_right),
-    action(add_team_picker_alt),
-    action(set_cursor_start, 0, 337),
+    build_action(add_team_picker_left),
+    build_action(add_team_picker_right),
+    build_action(add_team_picker_alt),
+    build_action(set_cursor_start, 0, 337),
     {},
 };
-const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back(leave_team_choice), {}};
-const MenuItemDecl away_items[] = {title("CHOOSE AWAY"), back(choose_home_team), {}};
-const MenuItemDecl season_team_items[] = {title("CHOOSE TEAM"), back(leave_team_choice, menu_season), {}};
+const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back_item(leave_team_choice, menu_exhibition), {}};
+const MenuItemDecl away_items[] = {title("CHOOSE AWAY"), back_item(choose_home_team), {}};
+const MenuItemDecl season_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice, menu_season), {}};
 
 }  // namespace
 
@@ -271,6 +267,11 @@ void choose_team_done() {
             game_options.park_team = static_cast<int8_t>(game_options.team1);
             clamp_park_index();
             choose_away_team();
+            break;
+        case 2:
+            menu_player = 1;
+            show_menu(menu_park_exhibition, 0, 0);
+            free_team_descriptions();
             break;
         case 3:
             open_list_on_main_background(menu_season_length);

@@ -8,7 +8,11 @@
 #include "foundation/sound.h"
 #include "foundation/teams.h"
 #include "frontend/next_game.h"
+#include "foundation/display.h"
+#include "frontend/main_loop.h"
+#include "frontend/menu.h"
 #include "frontend/pictures.h"
+#include "frontend/standings_screen.h"
 #include "league/leaders.h"
 #include "league/season.h"
 #include "league/season_days.h"
@@ -223,6 +227,12 @@ void simulate_season(int interactive) {
         c = simulation_continues();
         if (c == 0 && !regular_season_complete() && next_game_slot(human_team()) < season_length())
             simulate_until_human_game(picture);
+        if (c == 1 && interactive) {
+            pcx_to_bkgnd(picture, 0);
+            draw_standings();
+            if (menu_nodes.head) menu_redraw(menu_nodes.head);
+            present_frame();
+        }
         if (!season_record.playoff_bracket.human_out) {
             poll_controllers();
             const uint32_t now = held();
@@ -235,5 +245,9 @@ void simulate_season(int interactive) {
             }
         }
     } while (c != 0);
-    (void)interactive;  // the screens between days and at the end come with the front end
+    if (!interactive) return;
+    menu_clear_all();
+    next_action = nullptr;
+    pcx_to_bkgnd(picture, 0);
+    show_standings();
 }

@@ -1,9 +1,13 @@
 #include "league/standings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/options.h"
+#include "foundation/teams.h"
 #include "frontend/next_game.h"
+#include "frontend/menu.h"
+#include "frontend/pictures.h"
 #include "frontend/standings_screen.h"
 #include "frontend/text.h"
 #include "league/season.h"
@@ -271,4 +275,47 @@ int update_playoff_picture() {
     announce_series_winner(&b.shown_champion[2], b.final_winner, &shown, "PIX\\WSWNR.PCX");
     if (b.final_winner != NO_TEAM) b.season_over = b.human_out = 1;
     return shown ? 1 : 0;
+}
+
+namespace {
+
+// The club's short name centred on x, its number 12 pixels lower unless -1.
+void bracket_team(int team, int number, int32_t x, int32_t y) {
+    if (team >= CLUB_COUNT) return;
+    draw_text_centred(5, x, y, 255, team_short_names[team]);
+    if (number < 0) return;
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", number);
+    draw_text_centred(5, x, y + 12, 255, text);
+}
+
+}  // namespace
+
+void draw_playoff_bracket() {
+    const PlayoffBracket& b = season_record.playoff_bracket;
+    const uint8_t* l1 = b.slots[0];
+    const uint8_t* l2 = b.slots[1];
+    bracket_team(l1[0], b.wins_l1_01[0], 43, 348);
+    bracket_team(l1[1], b.wins_l1_01[1], 115, 348);
+    bracket_team(l1[2], b.wins_l1_23[0], 187, 348);
+    bracket_team(l1[3], b.wins_l1_23[1], 259, 348);
+    bracket_team(b.round_winner[0][0], b.wins_l1_cs[0], 79, 294);
+    bracket_team(b.round_winner[0][1], b.wins_l1_cs[1], 223, 294);
+    bracket_team(b.champion[0], b.wins_final[1], 150, 250);
+    bracket_team(b.final_winner, -1, 320, 160);
+    bracket_team(b.champion[1], b.wins_final[0], 488, 250);
+    bracket_team(b.round_winner[1][1], b.wins_l2_cs[1], 416, 294);
+    bracket_team(b.round_winner[1][0], b.wins_l2_cs[0], 560, 294);
+    bracket_team(l2[3], b.wins_l2_23[1], 380, 348);
+    bracket_team(l2[2], b.wins_l2_23[0], 452, 348);
+    bracket_team(l2[1], b.wins_l2_01[1], 524, 348);
+    bracket_team(l2[0], b.wins_l2_01[0], 596, 348);
+}
+
+void show_playoff_bracket() {
+    pcx_to_bkgnd("pix\\playoffs.pcx", 0);
+    refresh_bracket();
+    draw_playoff_bracket();
+    menu_clear_all();
+    build_menu(menu_playoff_bracket, &menu_nodes);
 }

@@ -46,3 +46,8 @@ void announce_series_winner(uint8_t* shown_flag, uint8_t winner, uint32_t* shown
 // The races, the end of the regular season, the human team's elimination and the series
 // winners, each announced once; 1 when a picture was shown.
 int update_playoff_picture();
+
+// The bracket's fifteen clubs with their series wins over "pix\playoffs.pcx", and the
+// screen that shows it (refreshed first).
+void draw_playoff_bracket();
+void show_playoff_bracket();

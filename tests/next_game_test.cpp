@@ -287,6 +287,7 @@ TEST(PlayNextGame, EveryKindOfStart) {
         {
             SCOPED_TRACE("with player one at home nothing is swapped");
             visiting_side = 1;
+            program_state = PS_LINEUP;  // as the pre-match book leaves it
             run_next_game(GM_EXHIBITION, 5);
             EXPECT_EQ(game_options.team1, 3);
             EXPECT_EQ(game_options.team2, 7);

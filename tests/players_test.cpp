@@ -11,6 +11,7 @@
 
 #include "frontend/roster_book.h"
 #include "league/match_stats.h"
+#include "frontend/derby.h"
 #include "league/players.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
@@ -59,6 +60,8 @@ TEST_F(LeagueTest, TheBuiltRosterFilesHoldTheDefaultLeague) {
         if (!pitcher) at_bats += ab, hits += h, homers += b[PB_HOME_RUNS], walks += bb;
     }
     EXPECT_LE(pitchers, PITCHER_LIMIT);
+    // FILL of the derby draws from fixed ids: hitters all.
+    for (uint16_t id : derby_fill_ids) EXPECT_EQ(player_table[id].profile, nullptr) << "derby id " << id;
     // A league's spread tuned for the simulation: about .265, a home run and four walks
     // a team game.
     EXPECT_NEAR(static_cast<double>(hits) / at_bats, 0.265, 0.012);

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/render/image_buffer.h"
 #include "foundation/fatal.h"
@@ -167,6 +169,12 @@ uint32_t Frames() { return g_run ? g_run->frames : 0; }
 
 std::string ShotFolder(const std::string& name) { return testenv::BinaryDir() + "/flow_shots/" + name; }
 
+namespace {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> g_seeds;
+}
+
+void SeedFile(const std::string& path, const std::vector<uint8_t>& bytes) { g_seeds.emplace_back(path, bytes); }
+
 void Run(const std::string& name, std::vector<Step> script, std::function<void()> at_exit) {
     static Runner runner;
     runner.name = name;
@@ -182,6 +190,11 @@ void Run(const std::string& name, std::vector<Step> script, std::function<void()
     fs::remove_all(folder, ec);
     fs::copy(testenv::BinaryDir() + "/game", folder, fs::copy_options::recursive, ec);
     fs::remove(folder + "saves/prefs", ec);
+    for (const auto& [path, bytes] : g_seeds) {
+        std::ofstream out(folder + path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    g_seeds.clear();
     if (!modereports::WriteReport(folder + "vid.INI", {modereports::Mode(640, 400)}, true) || chdir(folder.c_str()) != 0)
         std::_Exit(97);
     std::atexit([] {

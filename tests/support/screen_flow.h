@@ -37,6 +37,10 @@ Step Shot(const std::string& name);
 // Frames the script has seen, and frames since its current step began.
 uint32_t Frames();
 
+// A file (path relative to the game folder) the next Run writes into its
+// scratch folder before the game starts, e.g. "saves/prefs" from an earlier run.
+void SeedFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // Copies the default game folder into a scratch one, runs game_entry there
 // with the script and never returns. The process ends with the game's own
 // exit status; a failure ends it with status 3 and a line on stderr. `at_exit`

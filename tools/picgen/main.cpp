@@ -1,11 +1,10 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx", "contr.pcx", "practice.pcx" and the
-// pictures of the roster, moves, slot and attract screens. picgen table <font
-// folder> <table> <out file>: a picture drawn from its source table. picgen parks
-// <shots folder> <out folder>: "<prefix>.pcx" of each club's park from parkview's
-// "park_<prefix>.ppm", the sky keyed.
+// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx" and the pictures of the roster, moves,
+// slot and attract screens. picgen table <font folder> <table> <out file>: a
+// picture drawn from its source table. picgen parks <shots folder> <out folder>:
+// "<prefix>.pcx" of each club's park from parkview's "park_<prefix>.ppm", the sky keyed.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,8 +69,7 @@ int main(int argc, char** argv) {
             {"mgrbook1.pcx", picart::book_stats_picture}, {"mgrbook2.pcx", picart::book_staff_stats_picture},
             {"playmov.pcx", picart::moves_picture}, {"tel_rels.pcx", picart::release_overlay},
             {"tel_offr.pcx", picart::offer_overlay}, {"lgl1.pcx", picart::legal_picture_1},
-            {"lgl2.pcx", picart::legal_picture_2}, {"title.pcx", picart::title_picture},
-            {"contr.pcx", picart::controller_picture}, {"practice.pcx", picart::practice_picture}};
+            {"lgl2.pcx", picart::legal_picture_2}, {"title.pcx", picart::title_picture}};
         for (auto [name, draw] : pictures) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);

@@ -400,50 +400,6 @@ bool table_picture(const std::string& dir, const std::string& table, Image& im, 
     return true;
 }
 
-}  // namespace picart
-
-namespace picart {
-
-bool controller_picture(const std::string& dir, Image& im, std::string& error) {
-    im = Image(PICTURE_W, PICTURE_H, NIGHT);
-    im.vgradient(0, 0, PICTURE_W, PICTURE_H, {16, 24, 64}, {6, 10, 30}, 20);
-    // Three lanes: the home club on the left, the computer in the middle, the visitors on the right.
-    const Rgb lane{28, 40, 90}, edge{70, 90, 150};
-    for (auto [x0, x1] : {std::pair{28, 228}, {248, 392}, {412, 612}}) {
-        im.rect(x0 - 2, 78, x1 + 2, 392, edge);
-        im.rect(x0, 80, x1, 390, lane);
-    }
-    // The logos turn on the two plinths; the icons slide along the two rails.
-    for (int cx : {128, 512}) im.ellipse(cx, 250, 70, 70, {40, 56, 120});
-    for (int y : {160, 350}) im.rect(130, y - 2, 510, y + 2, {90, 110, 170});
-    const Font title = font(dir, "DejaVuSans-Bold.ttf", 26), label = font(dir, "DejaVuSans-Bold.ttf", 16),
-               small = font(dir, "DejaVuSans.ttf", 12);
-    return draw_text(im, title, 320, 44, "CHOOSE SIDES", WHITE, true, error) &&
-           draw_text(im, label, 128, 104, "HOME", GOLD, true, error) &&
-           draw_text(im, label, 320, 104, "COMPUTER", {180, 190, 220}, true, error) &&
-           draw_text(im, label, 512, 104, "VISITORS", GOLD, true, error) &&
-           draw_text(im, small, 320, 386, "LEFT OR RIGHT TO CHOOSE, SELECT TO CONFIRM", {180, 190, 220}, true, error);
-}
-
-bool practice_picture(const std::string& dir, Image& im, std::string& error) {
-    im = Image(PICTURE_W, PICTURE_H, NIGHT);
-    // A batting cage at dusk: the net's frame over a green floor.
-    im.vgradient(0, 0, PICTURE_W, 240, {20, 30, 70}, {70, 90, 140}, 20);
-    im.rect(0, 240, PICTURE_W, PICTURE_H, {40, 110, 50});
-    const Rgb net{110, 120, 130};
-    for (int x = 0; x < PICTURE_W; x += 32) im.rect(x, 90, x + 1, 400, net);
-    for (int y = 90; y < 400; y += 32) im.rect(0, y, PICTURE_W, y + 1, net);
-    // The option columns stand on a dark panel.
-    im.rect(36, 92, 604, 316, {12, 18, 44});
-    im.rect(36, 322, 604, 356, {12, 18, 44});
-    im.rect(36, 362, 604, 392, {12, 18, 44});
-    return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 12), 320, 398, "Q U I L L M A R K   9 7", WHITE, true, error);
-}
-
-}  // namespace picart
-
-namespace picart {
-
 pcxw::Picture park_picture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
     // The sky: from the top of each column down, light and bluish or white, until the first
     // pixel that is not (the stands, a board, a roof).

@@ -64,10 +64,6 @@ bool loading_picture(const std::string& font_dir, Image& out, std::string& error
 bool ticket_picture(const std::string& font_dir, Image& out, std::string& error);
 bool all_star_picture(const std::string& font_dir, Image& out, std::string& error);
 bool menu_picture(const std::string& font_dir, Image& out, std::string& error);
-// The controller-sides screen: lanes for the home club, the computer and the visitors.
-bool controller_picture(const std::string& font_dir, Image& out, std::string& error);
-// The practice screens: dark panels where the option columns and buttons draw.
-bool practice_picture(const std::string& font_dir, Image& out, std::string& error);
 
 // A park chooser's picture from a 640 x 400 shot of the park (RGB triples):
 // scaled to 400 x 250, in the menu palette, the sky index 0 (keyed).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
+
+#include "frontend/derby.h"
 
 namespace {
 
@@ -250,6 +253,19 @@ GenLeague generate_league(uint32_t seed) {
             p.pitch_type = static_cast<uint8_t>(rng.range(1, 7));
         }
         league.players.push_back(p);
+    }
+    // The derby's fixed ids must name hitters: a pitcher there trades places with a
+    // bench hitter of his club, so each club's active block keeps its make-up.
+    for (uint16_t id : derby_fill_ids) {
+        if (!is_pitching_code(league.players[id].code)) continue;
+        const int first = id / CLUB_PLAYERS * CLUB_PLAYERS;
+        for (int offset = 19; offset <= 23; ++offset) {
+            const int other = first + offset;
+            const bool fixed = std::find(std::begin(derby_fill_ids), std::end(derby_fill_ids), other) != std::end(derby_fill_ids);
+            if (fixed || is_pitching_code(league.players[size_t(other)].code)) continue;
+            std::swap(league.players[id], league.players[size_t(other)]);
+            break;
+        }
     }
     return league;
 }

@@ -32,6 +32,46 @@ sprw::Frame tile(int w, int h, Hue hue, const std::string& label) {
     return finish(c, 0, 0);
 }
 
+// The calendar's set: 0 the shade laid over a day cell (every other pixel, so a
+// solid colour tints it), the toggles and buttons, 6 and 7 the play and simulate
+// marks, 13-15 the July pictures, 20 and 21 the away and home signs, 22-31 the
+// digits of the day numbers, 32 the play button (centred; the others by their
+// top-left corner).
+sprw::Set make_cldr() {
+    sprw::Set s{"cldr", {}};
+    auto centred = [](int w, int h, Hue hue, const std::string& label) {
+        sprw::Frame f = tile(w, h, hue, label);
+        f.hot_x = w / 2, f.hot_y = h / 2;
+        return f;
+    };
+    for (int i = 0; i < 37; ++i) {
+        if (i == 0) {
+            Canvas c(81, 48, 0);
+            for (int y = 0; y < 48; ++y)
+                for (int x = (y & 1); x < 81; x += 2) c.px[size_t(y * 81 + x)] = menu_colour(HUE_STEEL, 4);
+            s.frames.push_back(finish(c, 0, 0));
+        } else if (i == 6 || i == 7) {
+            s.frames.push_back(centred(16, 14, i == 6 ? HUE_GREEN : HUE_RED, i == 6 ? "P" : "S"));
+        } else if (i == 20 || i == 21) {
+            s.frames.push_back(centred(14, 11, HUE_STEEL, i == 21 ? "H" : "A"));
+        } else if (i >= 22 && i <= 31) {
+            Canvas c(6, 9, 0);
+            draw_label(c, 0, 1, std::to_string(i - 22), FONT_COLOUR, 1);
+            s.frames.push_back(finish(c, 0, 0));
+        } else if (i == 13 || i == 14 || i == 15) {
+            s.frames.push_back(tile(60, 30, HUE_RED, i == 13 ? "DERBY" : i == 14 ? "BALLOT" : "GAME"));
+        } else if (i == 32) {
+            s.frames.push_back(centred(44, 24, HUE_GREEN, "PLAY"));
+        } else {
+            const bool season = i == 2 || i == 19 || i == 33 || i == 34;
+            const bool on = i == 18 || i == 19 || i == 34 || i == 36;
+            const char* label = i == 3 ? "SIM" : season ? (on ? "SEAS S" : "SEAS P") : (on ? "MON S" : "MON P");
+            s.frames.push_back(tile(72, 34, on ? HUE_RED : HUE_STEEL, label));
+        }
+    }
+    return s;
+}
+
 sprw::Set tiles(const char* name, int count, int w, int h, Hue hue, const char* prefix) {
     sprw::Set s{name, {}};
     for (int i = 0; i < count; ++i)
@@ -512,7 +552,15 @@ sprw::Set make_mgbk() {
 sprw::Set make_interface_set(int index, double match_scale) {
     switch (index) {
         case SET_BLLT: return tiles("bllt", 16, 40, 24, HUE_BLUE, "B");
-        case SET_DERBY: return tiles("derby", 13, 64, 40, HUE_RED, "D");
+        case SET_DERBY: {
+            // 4 and 12 mark a hitter the computer or the user bats for (centred).
+            sprw::Set s = tiles("derby", 13, 64, 40, HUE_RED, "D");
+            for (int i : {4, 12}) {
+                s.frames[size_t(i)] = tile(16, 13, i == 12 ? HUE_GREEN : HUE_STEEL, i == 12 ? "U" : "C");
+                s.frames[size_t(i)].hot_x = 8, s.frames[size_t(i)].hot_y = 9;
+            }
+            return s;
+        }
         case SET_BOX: return tiles("box", 4, 24, 24, HUE_STEEL, "");
         case SET_MGBK: return make_mgbk();
         case SET_PLMV: return make_plmv();
@@ -525,11 +573,7 @@ sprw::Set make_interface_set(int index, double match_scale) {
         case SET_SIM_ICON: return tiles("sim_icon", 9, 32, 32, HUE_PURPLE, "S");
         case SET_GICO: return make_gico(match_scale);
         case SET_GMNU: return make_gmnu();
-        case SET_CLDR: {
-            sprw::Set s{"cldr", {}};
-            for (int i = 0; i < 37; ++i) s.frames.push_back(tile(76, 44, i < 31 ? HUE_STEEL : HUE_RED, std::to_string(i + 1)));
-            return s;
-        }
+        case SET_CLDR: return make_cldr();
         case SET_SICO: return make_sico();
         case SET_LOGOS: return make_logos();
         case SET_SKIL: return tiles("skil", 23, 40, 24, HUE_OLIVE, "K");
