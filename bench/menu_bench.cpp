@@ -4,8 +4,10 @@
 // screen refreshed and every node drawn), one darkening frame at 640 x 400,
 // the menu background shown when it is held and when it must be read, the
 // whole move from the main menu to the options menu (labels out, the options
-// menu built on the background, labels in) on a clock that never waits, and a
-// frame of the controller-sides screen.
+// menu built on the background, labels in) on a clock that never waits, a frame
+// of the controller-sides screen, one redraw of the manager's book, a frame of
+// the pointer carrying a drag label (both saved and put back) and the save-slot
+// screen built with its directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@
 #include "frontend/menu_frame.h"
 #include "frontend/options_menu.h"
 #include "frontend/pictures.h"
+#include "frontend/preferences.h"
+#include "frontend/roster_book.h"
+#include "frontend/season_slots.h"
 #include "frontend/surfaces.h"
 #include "frontend/transitions.h"
 #include "sysapi/sysapi_kernel_test.h"
@@ -70,6 +75,44 @@ void BM_MenuBackgroundRead(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuBackgroundRead)->Unit(benchmark::kMicrosecond);
 
+void open_book_of_club_0() {
+    game_options.team1 = 0;
+    game_options.team2 = 1;
+    game_mode = GM_SEASON;
+    program_state = PS_FRONT_END;
+    open_roster();
+}
+
+void BM_ManagersBookRedraw(benchmark::State& state) {
+    open_book_of_club_0();
+    for (auto _ : state) show_book();
+    menu_clear_all();
+}
+BENCHMARK(BM_ManagersBookRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PointerFrameWhileDragging(benchmark::State& state) {
+    open_book_of_club_0();
+    for (MenuNode* n = menu_nodes.head; n; n = n->next)
+        if (n->decl->type == 81) hot_node = n;
+    cursor_x = 200, cursor_y = 160;
+    start_roster_drag();
+    show_pointer();
+    for (auto _ : state) {
+        restore_pointer_area();
+        cursor_x = static_cast<int16_t>(cursor_x == 200 ? 210 : 200);
+        draw_pointer(cursor_x, cursor_y);
+    }
+    finish_drag();
+    menu_clear_all();
+}
+BENCHMARK(BM_PointerFrameWhileDragging)->Unit(benchmark::kMicrosecond);
+
+void BM_SlotScreenBuild(benchmark::State& state) {
+    open_load_season();
+    for (auto _ : state) build_slot_screen();
+    menu_clear_all();
+}
+BENCHMARK(BM_SlotScreenBuild)->Unit(benchmark::kMicrosecond);
 void BM_MainMenuToOptionsMenu(benchmark::State& state) {
     // Every read of the clock is a frame later: the frames' waits end at once.
     sysapi::SetTimeSource([] {

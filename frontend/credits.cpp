@@ -9,6 +9,7 @@
 #include "frontend/ballot.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
+#include "frontend/options_menu.h"
 #include "frontend/menu.h"
 #include "frontend/options_menu.h"
 #include "frontend/pictures.h"

@@ -57,8 +57,6 @@ DerbyTotal derby_totals[8];
 int32_t derby_champion = -1;
 uint8_t derby_tie;
 
-void draw_derby_status(Actor*) {}  // the panel comes with the derby screens
-
 namespace {
 
 constexpr uint16_t NONE = 0xFFFF;

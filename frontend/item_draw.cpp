@@ -77,6 +77,8 @@ void draw_menu_item(MenuNode* node, int16_t colour) {
 
 const char* fielder_header_text(const MenuNode* node) {
     static char text[32];
-    std::snprintf(text, sizeof text, "%s%s", field_area_label(), node->decl->type == 36 ? " DEPTH" : " SHIFT");
+    // The group on show (the page switch names the other one).
+    const char* group = positioning_group == 7 ? "INFIELD" : "OUTFIELD";
+    std::snprintf(text, sizeof text, "%s%s", group, node->decl->type == 36 ? " DEPTH" : " SHIFT");
     return text;
 }

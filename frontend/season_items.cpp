@@ -1,4 +1,5 @@
 #include "frontend/season_items.h"
+#include "frontend/season_slots.h"
 
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
@@ -203,5 +204,6 @@ void draw_data_item(const ItemDraw& d) {
         if (d.decl->param < 200) return draw_game_mark(d.node, d.decl->param, d.colour, d.shade);
         return draw_game_mark(d.node, d.decl->param, d.colour, SHADE_NONE);
     }
-    clear_node_box(d.node);  // save slots 43-50 and the families still to come
+    if (type >= 43 && type <= 50) return draw_save_slot_item(d);
+    clear_node_box(d.node);  // the families still to come
 }

@@ -8,6 +8,7 @@
 #include "foundation/options.h"
 #include "foundation/pc_input.h"
 #include "frontend/controller_sides.h"
+#include "frontend/roster_book.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
 #include "frontend/next_game.h"
@@ -70,12 +71,14 @@ void run_case(const Case& c) {
     EXPECT_EQ(visiting_side, c.visiting);
     EXPECT_EQ(game_options.team1, c.swapped ? 19 : 4);
     EXPECT_EQ(game_options.team2, c.swapped ? 4 : 19);
-    EXPECT_EQ(menu_choice, GM_EXHIBITION);
-    EXPECT_EQ(next_action, play_next_game);
     if (c.entry == 1) {
         EXPECT_EQ(program_state, PS_LINEUP) << "the manager's book comes first";
         EXPECT_EQ(roster_side, 0);
+        EXPECT_EQ(book_list, menu_pre_match_book);
+        EXPECT_EQ(next_action, nullptr) << "the match waits for the book's DONE";
     } else {
+        EXPECT_EQ(menu_choice, GM_EXHIBITION);
+        EXPECT_EQ(next_action, play_next_game);
         EXPECT_EQ(program_state, PS_FRONT_END);
     }
     EXPECT_EQ(player_one_pad->pressed, 0u);

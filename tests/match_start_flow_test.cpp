@@ -17,6 +17,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu.h"
+#include "frontend/roster_book.h"
 #include "frontend/next_game.h"
 #include "frontend/park_chooser.h"
 #include "frontend/pictures.h"
@@ -149,6 +150,11 @@ TEST(MatchStartFlow, ExhibitionThroughTheParkAndTheSides) {
         WaitFor("at the right", [] { return sides.icons[0].state == ICON_RIGHT; }, 30),
         Shot("05_player_one_right"),
         Key("confirm", KEY_ENTER),
+        WaitFor("the pre-match book with DONE hot", [] {
+            return book_list == menu_pre_match_book && hot_node && hot_node->decl->type == 337;
+        }, 600),
+        Shot("05b_pre_match_book"),
+        Key("DONE", KEY_ENTER),
         WaitFor("the match's first frame", [] { return program_state == PS_SETTING_UP || InMatch(); }, 600),
         Check("an exhibition for one player, player one visiting with the clubs swapped", [] {
             return game_mode == GM_EXHIBITION && game_options.human_players == 1 && visiting_side == 0 &&

@@ -144,6 +144,14 @@ Step MouseTo(const std::string& what, int x, int y) {
     return Do(what, [x, y] { sysapi_test::InjectMouseMove(main_window, x, y); });
 }
 
+Step Pause(const std::string& what, int frames) {
+    auto start = std::make_shared<int64_t>(-1);
+    return WaitFor(what, [start, frames] {
+        if (*start < 0) *start = g_run->frames;
+        return int64_t(g_run->frames) - *start >= frames;
+    }, frames + 2);
+}
+
 Step UntilExit(const std::string& what, std::function<void()> each_frame) {
     Step s{what, [f = std::move(each_frame)] {
                f();

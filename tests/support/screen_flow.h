@@ -27,6 +27,8 @@ Step Check(const std::string& what, std::function<bool()> test);
 Step Key(const std::string& what, int scancode);
 // The mouse to a client point of the game's window.
 Step MouseTo(const std::string& what, int x, int y);
+// Lets the frames pass.
+Step Pause(const std::string& what, int frames);
 // The last step: `each_frame` runs at every frame until the game ends.
 Step UntilExit(const std::string& what, std::function<void()> each_frame);
 // The presented frame as "<folder>/<name>.png".

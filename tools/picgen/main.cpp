@@ -1,16 +1,17 @@
 // picgen palettes <out folder>: the menu palette "mmenu.pal", the kit palettes
 // "<prefix>_hom.pal" and "<prefix>_awy.pal" of every team and the three skin
 // palettes. picgen pictures <font folder> <out folder>: "LOADING.PCX",
-// "TIKLOAD.PCX", "ALSTR.PCX" and "qkmow.pcx".
-// picgen table <font folder> <table> <out file>: a picture drawn from its
-// source table. picgen parks <shots folder> <out folder>: "<prefix>.pcx" of
-// each club's park from parkview's "park_<prefix>.ppm", the sky keyed.
+// "TIKLOAD.PCX", "ALSTR.PCX", "qkmow.pcx" and the pictures of the roster, moves,
+// slot and attract screens. picgen table <font folder> <table> <out file>: a
+// picture drawn from its source table. picgen parks <shots folder> <out folder>:
+// "<prefix>.pcx" of each club's park from parkview's "park_<prefix>.ppm", the sky keyed.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "data/teams/team_table.h"
 #include "tools/picgen/picart.h"
+#include "tools/picgen/screen_art.h"
 #include "tools/toolfiles/toolfiles.h"
 
 namespace {
@@ -63,7 +64,12 @@ int main(int argc, char** argv) {
         using Draw = bool (*)(const std::string&, picart::Image&, std::string&);
         const std::pair<const char*, Draw> pictures[] = {
             {"LOADING.PCX", picart::loading_picture}, {"TIKLOAD.PCX", picart::ticket_picture},
-            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture}};
+            {"ALSTR.PCX", picart::all_star_picture}, {"qkmow.pcx", picart::menu_picture},
+            {"slots.pcx", picart::slots_picture}, {"mgrbook.pcx", picart::book_picture},
+            {"mgrbook1.pcx", picart::book_stats_picture}, {"mgrbook2.pcx", picart::book_staff_stats_picture},
+            {"playmov.pcx", picart::moves_picture}, {"tel_rels.pcx", picart::release_overlay},
+            {"tel_offr.pcx", picart::offer_overlay}, {"lgl1.pcx", picart::legal_picture_1},
+            {"lgl2.pcx", picart::legal_picture_2}, {"title.pcx", picart::title_picture}};
         for (auto [name, draw] : pictures) {
             picart::Image image(1, 1, {});
             if (!draw(fonts, image, error) || !WritePicture(out + name, image, error)) return Fail(std::string(name) + ": " + error);

@@ -537,6 +537,35 @@ sprw::Set make_plmv() {
             s.frames.push_back(tile(48, 32, Hue(i % 16), "L" + std::to_string(i - 8)));
         }
     }
+    // The moves screen's buttons and its trade dialog's answers.
+    struct Button { int frame, w, h; Hue hue; const char* label; };
+    const Button buttons[] = {
+        {0, 100, 28, HUE_RED, "RELEASE"},  {1, 100, 28, HUE_ORANGE, "VIEW OFFER"}, {2, 100, 28, HUE_GREEN, "OFFER"},
+        {3, 100, 28, HUE_GREEN, "SIGN"},   {4, 64, 16, HUE_BLUE, "LEAGUE 1"},      {5, 64, 16, HUE_RED, "LEAGUE 2"},
+        {12, 100, 28, HUE_GREEN, "ACCEPT"}, {13, 100, 28, HUE_STEEL, "BACK"},     {14, 100, 28, HUE_RED, "DECLINE"},
+        {15, 240, 30, HUE_NAVY, "FREE AGENTS"}, {18, 24, 60, HUE_YELLOW, "FA"},  {19, 110, 28, HUE_BLUE, "PROMOTE"},
+        {20, 8, 8, HUE_STEEL, ""},
+    };
+    for (const Button& b : buttons) s.frames[size_t(b.frame)] = tile(b.w, b.h, b.hue, b.label);
+    return s;
+}
+
+// The manager's book: its page corners, tabs, switches, bullpen marks and trade button.
+sprw::Set make_mgbk() {
+    sprw::Set s = tiles("mgbk", 43, 64, 32, HUE_NAVY, "M");
+    struct Piece { int frame, w, h; Hue hue; const char* label; };
+    const Piece pieces[] = {
+        {10, 100, 24, HUE_STEEL, "OTHER SIDE"}, {11, 100, 24, HUE_STEEL, "OWN SIDE"},
+        {12, 30, 58, HUE_BLUE, "1"},  {13, 30, 58, HUE_BLUE, "1"},  {14, 30, 58, HUE_BLUE, "2"},
+        {15, 30, 58, HUE_BLUE, "2"},  {16, 22, 58, HUE_GREEN, "S"}, {17, 30, 58, HUE_GREEN, "S"},
+        {18, 30, 58, HUE_BLUE, "3"},  {19, 30, 58, HUE_BLUE, "3"},  {20, 30, 58, HUE_BLUE, "4"},
+        {21, 30, 58, HUE_BLUE, "4"},  {22, 22, 58, HUE_GREEN, "S"}, {23, 30, 58, HUE_GREEN, "S"},
+        {24, 4, 58, HUE_STEEL, ""},   {25, 4, 58, HUE_STEEL, ""},   {26, 4, 58, HUE_STEEL, ""},
+        {27, 150, 24, HUE_ORANGE, "POSITION PLAYERS"}, {28, 110, 24, HUE_ORANGE, "PITCHERS"},
+        {30, 120, 40, HUE_GREEN, "BULLPEN"}, {31, 12, 12, HUE_GREEN, ""}, {33, 12, 12, HUE_YELLOW, ""},
+        {35, 90, 26, HUE_RED, "TRADES"}, {38, 4, 58, HUE_STEEL, ""}, {39, 4, 58, HUE_STEEL, ""}, {40, 4, 58, HUE_STEEL, ""},
+    };
+    for (const Piece& p : pieces) s.frames[size_t(p.frame)] = tile(p.w, p.h, p.hue, p.label);
     return s;
 }
 
@@ -555,7 +584,7 @@ sprw::Set make_interface_set(int index, double match_scale) {
             return s;
         }
         case SET_BOX: return tiles("box", 4, 24, 24, HUE_STEEL, "");
-        case SET_MGBK: return tiles("mgbk", 43, 64, 32, HUE_NAVY, "M");
+        case SET_MGBK: return make_mgbk();
         case SET_PLMV: return make_plmv();
         case SET_GM: return tiles("gm", 4, 48, 32, HUE_GREEN, "G");
         case SET_STADIUMS: {
