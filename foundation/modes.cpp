@@ -9,6 +9,7 @@
 #include "foundation/display.h"
 #include "foundation/fatal.h"
 #include "foundation/options.h"
+#include "foundation/stadium.h"
 #include "frontend/step_timer.h"
 
 AppGfx* gfx_app;
@@ -191,6 +192,7 @@ void cache_gfx_handles() {
 }
 
 void shutdown_3d() {
+    unload_stadium();  // its parts hold the renderer's buffers
     release_gfx_handles();
     DV_ShutDown();
 }

@@ -340,7 +340,7 @@ int AppMain(int argc, char** argv) {
                 next_action_name(), matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
-                halves_ended, inning, substitution_menu_visits, popup_message ? popup_message : "",
+                halves_ended, inning, substitution_menu_visits, matchrun::LineUpPopup(),
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
     if (current_menu == menu_network) std::printf("back at the network menu\n");
     uint32_t swings = 0, last_bits = 0;

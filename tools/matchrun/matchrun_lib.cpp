@@ -17,6 +17,7 @@
 #include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
+#include "frontend/popups.h"
 #include "onfield/count.h"
 #include "onfield/random.h"
 #include "sysapi/sysapi_input_test.h"
@@ -28,6 +29,7 @@ uint32_t posted_calls;
 uint8_t posted_mode;
 uint32_t pause_calls;
 uint8_t pause_player;
+const char* line_up_popup;
 
 std::thread::id game_thread;
 uint32_t clock_ms = 1000;
@@ -64,6 +66,13 @@ extern "C" void __wrap__Z10pause_menuh(uint8_t player) {
     ++pause_calls;
     pause_player = player;
     __real__Z10pause_menuh(player);
+}
+
+// The message the line-up screen opens with (the screen's pop-up task takes it).
+extern "C" void __real__Z17substitution_menuh(uint8_t player);
+extern "C" void __wrap__Z17substitution_menuh(uint8_t player) {
+    if (popup_message) line_up_popup = popup_message;
+    __real__Z17substitution_menuh(player);
 }
 
 namespace matchrun {
@@ -130,6 +139,7 @@ uint32_t PostedCalls() { return posted_calls; }
 uint8_t PostedMode() { return posted_mode; }
 uint32_t PauseCalls() { return pause_calls; }
 uint8_t PausePlayer() { return pause_player; }
+const char* LineUpPopup() { return line_up_popup ? line_up_popup : ""; }
 
 uint64_t PositionHash() {
     uint64_t h = 0xcbf29ce484222325ull;

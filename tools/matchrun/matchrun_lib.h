@@ -50,6 +50,8 @@ uint32_t PostedCalls();
 uint8_t PostedMode();
 // How often the match opened the pause menu, and for which player last.
 uint32_t PauseCalls();
+// The pop-up message the line-up screen last opened with ("" none).
+const char* LineUpPopup();
 uint8_t PausePlayer();
 
 // FNV-1a over the positions of the players and the ball.
