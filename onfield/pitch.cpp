@@ -169,6 +169,7 @@ void release_pitch(Actor* pitcher, uint16_t type, int16_t x, int16_t y, int16_t 
 
     pitch_crossed_plate = 0;
     batter_offered = 0;
+    swing_allowed = 1;  // each pitch may be swung at once
     hit_by_pitch = 0;
     note_pitch(type, released_pitch.mph);
     record_ball_path(static_cast<int32_t>(released_pitch.ticks) + PATH_EXTRA_POINTS, 1, 0);

@@ -121,6 +121,22 @@ TEST_F(Batting, TheComputerStridesElevenTicksBeforeThePlate) {
     EXPECT_EQ(B().action, 85) << "the swing follows at once";
 }
 
+TEST_F(Batting, EachPitchMayBeSwungAtOnce) {
+    Start(GM_EXHIBITION, PS_HUMAN_BATS);
+    game_options.batter_skill_1 = game_options.batter_skill_2 = 2;
+    View(0);
+    play_state = 23;
+    swing_allowed = 0;  // he swung at the last pitch
+    B().action = 17;
+    release_pitch(pitcher_actor, PITCH_FASTBALL, 0, 30, 0, 90, 0);
+    EXPECT_EQ(swing_allowed, 1);
+    SetPad(pad_one_, 1u << 11, 1u << 11);
+    SetPad(pad_two_, 1u << 11, 1u << 11);
+    Update(1);
+    EXPECT_EQ(B().action, 85) << "the swing";
+    EXPECT_EQ(swing_allowed, 0);
+}
+
 TEST_F(Batting, AHumanSwingCheckedWithinFiveTicksIsNoOffer) {
     Start(GM_EXHIBITION, PS_HUMAN_BATS);
     game_options.batter_skill_1 = game_options.batter_skill_2 = 2;
