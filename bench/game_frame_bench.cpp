@@ -6,6 +6,8 @@
 // match, times its frames after the opening, then leaves. A frame of the pause
 // menu over the paused exhibition at 640 x 400 is timed the same way.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/game_main.h"
 #include "foundation/frame.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
@@ -145,11 +147,4 @@ BENCHMARK(BM_PauseMenuFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The benchmarks run inside the game, started once.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const int result = gamerun::WithGame(QM_BENCH_GAME_DIR, [] { benchmark::RunSpecifiedBenchmarks(); });
-    benchmark::Shutdown();
-    return result;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGame(argc, argv); }

@@ -48,36 +48,39 @@ void BM_StandingsOfBothLeaguesAndSixDivisions(benchmark::State& state) {
 }
 BENCHMARK(BM_StandingsOfBothLeaguesAndSixDivisions);
 
+// Memory, the file layer with the default game folder as "PC:" and a
+// decompression buffer, for the roster reads; the rosters freed at the end.
+struct GameFolderLayers {
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(65536);
+    GameFolderLayers() {
+        const TagWord mem[] = {0x1000301, 16u << 20, TAG_END};
+        if (MEM_SetUp(mem) || TSK_SetUp() || IO_SetUp(nullptr)) abort();
+        IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
+        const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(QM_BENCH_GAME_DIR "/"), TAG_END};
+        if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
+        decomp_buffer = buffer.data();
+        decomp_buffer_size = buffer.size();
+    }
+    ~GameFolderLayers() {
+        free_player_names();
+        decomp_buffer = nullptr;
+        decomp_buffer_size = 0;
+        IO_ShutDown();
+        MEM_ShutDown();
+    }
+};
+
 void BM_RosterLoad(benchmark::State& state) {
-    const TagWord mem[] = {0x1000301, 16u << 20, TAG_END};
-    if (MEM_SetUp(mem) || TSK_SetUp() || IO_SetUp(nullptr)) abort();
-    IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
-    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(QM_BENCH_GAME_DIR "/"), TAG_END};
-    if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
-    std::vector<uint8_t> buffer(65536);
-    decomp_buffer = buffer.data();
-    decomp_buffer_size = buffer.size();
+    GameFolderLayers layers;
     for (auto _ : state) {
         get_player_profiles();
         benchmark::DoNotOptimize(player_table);
     }
-    free_player_names();
-    decomp_buffer = nullptr;
-    decomp_buffer_size = 0;
-    IO_ShutDown();
-    MEM_ShutDown();
 }
 BENCHMARK(BM_RosterLoad);
 
 void BM_LeadersFillAndSortOfEveryPlayer(benchmark::State& state) {
-    const TagWord mem[] = {0x1000301, 16u << 20, TAG_END};
-    if (MEM_SetUp(mem) || TSK_SetUp() || IO_SetUp(nullptr)) abort();
-    IoDriverInstance* host = IO_InstallDriver(AIO_Driver);
-    const TagWord tags[] = {AIO_TAG_ROOT, TAG_Ptr(QM_BENCH_GAME_DIR "/"), TAG_END};
-    if (!host || IO_CreateDevice("PC:", nullptr) || IO_Mount("PC:", host, tags)) abort();
-    std::vector<uint8_t> buffer(65536);
-    decomp_buffer = buffer.data();
-    decomp_buffer_size = buffer.size();
+    GameFolderLayers layers;
     get_player_profiles();
     game_options.season_length = 3;
     std::memset(&season_record, 0, sizeof season_record);
@@ -98,11 +101,6 @@ void BM_LeadersFillAndSortOfEveryPlayer(benchmark::State& state) {
         benchmark::DoNotOptimize(leaders_table[0]);
     }
     FreeLLSortTable();
-    free_player_names();
-    decomp_buffer = nullptr;
-    decomp_buffer_size = 0;
-    IO_ShutDown();
-    MEM_ShutDown();
 }
 BENCHMARK(BM_LeadersFillAndSortOfEveryPlayer);
 

@@ -3,6 +3,7 @@
 // The game starts once inside WinMain in the default game folder.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/game_main.h"
 #include "foundation/options.h"
 #include "match/match_driver.h"
 #include "tests/support/game_run.h"
@@ -35,11 +36,4 @@ BENCHMARK(BM_DemonstrationPlayedBack)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-// The benchmark runs inside the game, started once.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const int result = gamerun::WithGame(QM_BENCH_GAME_DIR, [] { benchmark::RunSpecifiedBenchmarks(); });
-    benchmark::Shutdown();
-    return result;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGame(argc, argv); }

@@ -14,6 +14,7 @@
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/preferences.h"
+#include "frontend/roster_book.h"
 #include "frontend/season_items.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
@@ -144,7 +145,7 @@ void choose_ballot_candidate() {
     int column, row, list, mark;
     ballot_cell(menu_choice, &column, &row, &list, &mark);
     if (list >= BALLOT_CATEGORIES || mark >= BALLOT_PICKS) return;
-    if (activation_button == 2) return;  // the player card comes with the roster book
+    if (activation_button == 2) return show_player_card(ballot_state.ballot_candidates[list][row], 0);
     if (row == BALLOT_CANDIDATES - 1) {
         ballot_team = static_cast<uint8_t>(league_first_club());
         ballot_write_in_pick = static_cast<uint8_t>(mark);
@@ -160,8 +161,8 @@ void choose_ballot_candidate() {
 }
 
 void draw_ballot_team() {
+    draw_team_logo(424, 39, ballot_team);
     lock_shell_surface(SHELL_BACK);
-    draw_frame_ex(424, 39, ballot_team + 30, SET_LOGOS, COLOUR_OWN, 32767);
     draw_frame_ex(347, 59, ballot_team >= 14 ? 4 : 5, SET_PLMV, COLOUR_OWN, 32767);
     unlock_shell_surface(SHELL_BACK);
 }
@@ -187,7 +188,7 @@ void choose_write_in() {
     const uint16_t* roster = store_roster(ballot_team, roster_side);
     const uint16_t id = roster && menu_choice < 33 ? roster[menu_choice] : NONE;
     if (!is_player_id(id) || (id & PLAYER_ID_MASK) == EMPTY_SLOT_ID) return;
-    if (activation_button == 2) return;  // the player card comes with the roster book
+    if (activation_button == 2) return show_player_card(static_cast<uint16_t>(id & PLAYER_ID_MASK), 0);
     const int pick = ballot_write_in_pick < BALLOT_PICKS ? ballot_write_in_pick : 0;
     ballot_state.ballot_picks[pick] = BALLOT_CANDIDATES - 1;
     ballot_state.ballot_candidates[pick % BALLOT_CATEGORIES][BALLOT_CANDIDATES - 1] = id & PLAYER_ID_MASK;

@@ -48,14 +48,6 @@ using namespace screenflow;
 
 constexpr int KEY_ENTER = 40, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81;
 
-bool OnScreen(MenuList list) {
-    if (!menu_nodes.head || !list[0]) return false;
-    const MenuItemDecl* end = list[0];
-    while (end->type) ++end;
-    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
-}
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
-bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 bool InMatch() { return program_state != PS_FRONT_END && program_state != PS_SETTING_UP && half_inning <= 1; }
 
 // Ends each half a few frames in, a run to the side batting first in the

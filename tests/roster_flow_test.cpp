@@ -48,7 +48,6 @@ MenuNode* ButtonCalled(const char* text) {
         if (m->decl->text && std::strcmp(m->decl->text, text) == 0) return m;
     return nullptr;
 }
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
 // The mouse's left button at the node's centre, down or up.
 Step Button(const std::string& what, uint16_t type, bool down) {

@@ -54,15 +54,6 @@ MenuNode* NodeOfType(uint16_t type, int n = 0) {
             if (n-- == 0) return m;
     return nullptr;
 }
-bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
-// The screen's first node comes from the list's first array.
-bool OnScreen(MenuList list) {
-    if (!menu_nodes.head || !list[0]) return false;
-    const MenuItemDecl* end = list[0];
-    while (end->type) ++end;
-    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
-}
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
 TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -33,14 +33,6 @@ using namespace screenflow;
 
 constexpr int KEY_ENTER = 40, KEY_ESC = 41, KEY_DOWN = 81;
 
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
-bool OnScreen(MenuList list) {
-    if (!menu_nodes.head || !list[0]) return false;
-    const MenuItemDecl* end = list[0];
-    while (end->type) ++end;
-    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
-}
-bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 // The first node of the type (and text, when given; param, when not -1).
 MenuNode* Find(uint16_t type, const char* text = nullptr, int param = -1) {
     for (MenuNode* m = menu_nodes.head; m; m = m->next) {

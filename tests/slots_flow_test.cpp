@@ -42,7 +42,6 @@ MenuNode* Slot(uint16_t type) {
     return nullptr;
 }
 bool Reachable(uint16_t type) { return Slot(type) && Slot(type)->right != NO_BOX; }
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
 // A click on the slot with the mouse: over it, the button down, held, up.
 std::vector<Step> Click(const std::string& what, uint16_t type) {

@@ -31,19 +31,11 @@ using namespace screenflow;
 
 constexpr int KEY_ENTER = 40, KEY_ESC = 41, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81, KEY_LALT = 226;
 
-bool Calm() { return !transition.zoom_on && !transition.fade_on; }
-bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 // The screen shows a title (type 1) of this text.
 bool TitleIs(const char* text) {
     for (MenuNode* m = menu_nodes.head; m; m = m->next)
         if (m->decl->type == 1 && m->decl->text && std::strcmp(m->decl->text, text) == 0) return true;
     return false;
-}
-bool OnScreen(MenuList list) {
-    if (!menu_nodes.head || !list[0]) return false;
-    const MenuItemDecl* end = list[0];
-    while (end->type) ++end;
-    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
 }
 // The description line of the picker's team starts with the team's own words.
 bool DescriptionOf(int team, const char* start) {

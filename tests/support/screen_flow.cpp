@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "foundation/frame.h"
 #include "foundation/modes.h"
 #include "foundation/startup.h"
+#include "frontend/menu.h"
 #include "frontend/popups.h"
+#include "frontend/transitions.h"
 #include "sysapi/sysapi_kernel_test.h"
 #include "sysapi/sysapi_test.h"
 #include "tests/support/app_hooks.h"
@@ -166,6 +169,17 @@ Step Shot(const std::string& name) {
 }
 
 uint32_t Frames() { return g_run ? g_run->frames : 0; }
+
+bool OnScreen(MenuList list) {
+    if (!menu_nodes.head || !list[0]) return false;
+    const MenuItemDecl* end = list[0];
+    while (end->type) ++end;
+    return menu_nodes.head->decl >= list[0] && menu_nodes.head->decl < end;
+}
+
+bool Calm() { return !transition.zoom_on && !transition.fade_on; }
+
+bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 
 std::string ShotFolder(const std::string& name) { return testenv::BinaryDir() + "/flow_shots/" + name; }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu.h"
+
 namespace screenflow {
 
 struct Step {
@@ -49,5 +51,12 @@ void SeedFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The folder the screenshots of a run go to (under the build folder).
 std::string ShotFolder(const std::string& name);
+
+// The screen shows the list: its first node comes from the list's first array.
+bool OnScreen(MenuList list);
+// No label zoom and no fade under way.
+bool Calm();
+// The hot node's text is this one.
+bool HotIs(const char* text);
 
 }  // namespace screenflow
