@@ -1,5 +1,5 @@
-// The league leaders screen's statistic columns: the sortable value of a player's or
-// a club's column and its two selectors (the rest of the screen comes with the front end).
+// The league leaders screen and its statistic columns: the sortable value of a
+// player's or a club's column and its two selectors.
 #pragma once
 #include <cstdint>
 

@@ -7,5 +7,5 @@ void simulate_unplayed_games();
 void play_series_game(int team_a, int team_b, uint8_t winner, int round);
 void simulate_day(int simulate, const char* picture, int show);
 void simulate_until_human_game(const char* picture);
-// Interactive 1 (the SIMULATE screen) draws between days; that comes with the front end.
+// Interactive 1 (the SIMULATE screen) draws between days and the standings at the end.
 void simulate_season(int interactive);
