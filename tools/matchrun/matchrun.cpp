@@ -12,6 +12,7 @@
 //   --innings N         the leave button at the first pitch after inning N
 //   --humans N          1 or 2; --camera N 0..2; --hi-res 0/1; --view 0/1; --wind 0/1
 //   --batter-skill N    player one's batting skill (1 T-BALL, 2 FARM, 3 THE SHOW)
+//   --pitcher-skill N   both players' pitching skill (0 MEAT, 1 ROOKIE, 2 ACE)
 //   --help-count N      the pitching help's count (how many pitches it helps with)
 //   --tutor 0/1         the TUTOR option (the pitching help in pitching practice)
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
@@ -94,6 +95,7 @@ struct Settings {
     int wind = -1;  // the WIND option; -1 leaves it as the set-up made it
     std::string net;  // "create" or "join"
     int batter_skill = -1, help_count = -1, tutor = -1;  // -1 leaves them as the set-up made them
+    int pitcher_skill = -1;
 };
 
 std::vector<uint32_t> NumberList(const std::string& list);
@@ -158,6 +160,7 @@ Settings Parse(int argc, char** argv) {
             s.match.mode = GM_NETWORK;
         }
         else if (a == "--batter-skill") s.batter_skill = static_cast<int>(Number(next()));
+        else if (a == "--pitcher-skill") s.pitcher_skill = static_cast<int>(Number(next()));
         else if (a == "--help-count") s.help_count = static_cast<int>(Number(next()));
         else if (a == "--tutor") s.tutor = static_cast<int>(Number(next()));
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
@@ -247,6 +250,8 @@ int AppMain(int argc, char** argv) {
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
     if (settings.batter_skill >= 0) game_options.batter_skill_1 = static_cast<uint8_t>(settings.batter_skill);
+    if (settings.pitcher_skill >= 0)
+        game_options.pitcher_skill_1 = game_options.pitcher_skill_2 = static_cast<uint8_t>(settings.pitcher_skill);
     if (settings.help_count >= 0) game_options.pitching_help_count = static_cast<uint8_t>(settings.help_count);
     if (settings.tutor >= 0) game_options.tutor = static_cast<uint8_t>(settings.tutor);
 

@@ -22,7 +22,7 @@ namespace {
 Driver* active = nullptr;
 
 constexpr GameEvent EV_CHOOSE_PITCH = 76;
-constexpr uint16_t PITCHER_CHOSEN = 91, PITCHER_AIMED = 97;
+constexpr uint16_t PITCHER_CHOOSING = 90, PITCHER_CHOSEN = 91, PITCHER_AIMED = 97, DERBY_PANEL_UP = 192;
 
 // The pads' own hooks, which the driver's hook runs first: they turn the
 // device's readings into bits, and the port's source sets every bit it maps,
@@ -160,6 +160,10 @@ uint16_t Driver::Random() {
 uint32_t Driver::PlayBits(int player) {
     Player& me = players_[player - 1];
     uint32_t bits = 0;
+    // The derby's panel between turns waits for a key: the pitch button anew.
+    if (player == 1 && game_mode == GM_DERBY && derby_status_actor &&
+        derby_status_actor->motion->action == DERBY_PANEL_UP && !(me.last_bits & BIT_PITCH))
+        bits |= BIT_PITCH;
     if (DriverFields(player) && pitcher_actor) {
         const uint16_t action = pitcher_actor->motion->action;
         if (me.pitch_step == 0 && EventListed(EV_CHOOSE_PITCH)) {
@@ -175,7 +179,9 @@ uint32_t Driver::PlayBits(int player) {
             if (action == PITCHER_CHOSEN || action == PITCHER_AIMED) {
                 if (!(me.last_bits & BIT_PITCH)) bits |= BIT_PITCH;
                 ++me.pitch_step;
-            } else if (me.pitch_step > 2) {
+            } else if (me.pitch_step > 2 || action != PITCHER_CHOOSING) {
+                // Delivered, or the pitcher left the choice before taking it:
+                // wait for him to ask again.
                 me.pitch_step = 0;
             }
         }

@@ -219,6 +219,11 @@ int AppMain(int argc, char** argv) {
             if (stored || inning != demo.store_inning || half_inning != demo.store_half || half_inning_over)
                 return 0;
             if (!ball_actor || ball_actor->motion->action != BALL_WITH_PITCHER || pitch_in_flight()) return 0;
+            // Between halves (the sprites swapped while the controllers are polled)
+            // every actor still stands reset; a game resumed from there would never
+            // start its half, so the block waits for the half's first frame.
+            constexpr uint16_t ACTION_RESET = 131;
+            if (!pitcher_actor || pitcher_actor->motion->action == ACTION_RESET) return 0;
             char name[64];
             demo_game_name(name, demo.name.c_str());
             IoHandle* file = IO_Open(name, IOM_STANDARD | IOM_WRITE | IOM_CREATE | IOM_TRUNCATE);
