@@ -25,11 +25,6 @@ bool ChooserBackTo(MenuList list) {
     return OnScreen(menu_park_exhibition) && Calm() && HotIs("DONE") && hot_node->decl->next_menu == list;
 }
 
-void Downs(std::vector<Step>& script, int n, const char* text) {
-    for (int i = 0; i < n; ++i) script.push_back(Key("down", KEY_DOWN));
-    script.push_back(WaitFor(std::string(text) + " is hot", [text] { return HotIs(text); }, 10));
-}
-
 int8_t park_before;
 
 TEST(ParkRoadsFlow, TheDerbyAndTheNetworkStadiumsComeBackWithTheirPark) {
@@ -38,7 +33,7 @@ TEST(ParkRoadsFlow, TheDerbyAndTheNetworkStadiumsComeBackWithTheirPark) {
         WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
         Do("park 5", [] { game_options.park_team = 5; }),
     };
-    Downs(script, 3, "TATER");
+    DownTo(script, 3, "TATER");
     script.insert(script.end(), {
         Key("TATER", KEY_ENTER),
         WaitFor("the derby set-up on START", [] { return OnScreen(menu_derby) && Calm() && HotIs("START"); }, 60),
@@ -67,7 +62,7 @@ TEST(ParkRoadsFlow, TheDerbyAndTheNetworkStadiumsComeBackWithTheirPark) {
         Key("Esc", KEY_ESC),
         WaitFor("the main menu", [] { return OnScreen(menu_main) && Calm(); }, 60),
     });
-    Downs(script, 5, "NETWORK");
+    DownTo(script, 5, "NETWORK");
     script.insert(script.end(), {
         Key("NETWORK", KEY_ENTER),
         WaitFor("the network game's team picker",
@@ -76,7 +71,7 @@ TEST(ParkRoadsFlow, TheDerbyAndTheNetworkStadiumsComeBackWithTheirPark) {
         Key("Esc", KEY_ESC),
         WaitFor("Esc goes back to the main menu", [] { return OnScreen(menu_main) && Calm(); }, 60),
     });
-    Downs(script, 5, "NETWORK");
+    DownTo(script, 5, "NETWORK");
     script.insert(script.end(), {
         Key("NETWORK", KEY_ENTER),
         WaitFor("the picker again", [] { return OnScreen(menu_choose_network_team) && Calm() && HotIs("DONE"); }, 60),
