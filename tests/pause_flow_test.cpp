@@ -2,7 +2,7 @@
 // on the stepped clock: a pitching change dragged in MANAGERS BOOK during a
 // half (the new pitcher announced as play goes on) and between halves (his
 // announcement waits for the next half), and FIELDER POSITIONING's pages with
-// a choice that moves the fielders. The keyboard is player one's controller;
+// a choice that moves the infielders. The keyboard is player one's controller;
 // the halves are ended by the script.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@
 #include "onfield/actors.h"
 #include "onfield/count.h"
 #include "onfield/cues.h"
+#include "onfield/helpers.h"
 #include "onfield/play_flow.h"
 #include "sysapi/sysapi_test.h"
 #include "tests/support/screen_flow.h"
@@ -144,6 +145,18 @@ Step FullMenuUp() {
     }, 30);
 }
 
+// From the main menu into an exhibition, paused while player one's club
+// fields with the ball at the mound, the cursor on the item named.
+std::vector<Step> PausedWhileFielding(const std::string& item) {
+    std::vector<Step> s = {WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); })};
+    for (Step& e : StartExhibition()) s.push_back(std::move(e));
+    s.push_back(PlayUntil("player one's club fields, the ball at the mound", SideZeroFields));
+    s.push_back(OpenPause());
+    s.push_back(FullMenuUp());
+    s.push_back(UpTo(item));
+    return s;
+}
+
 int16_t MoundPitcher() { return lineup_player_at_position(game_options.team1, POS_P, 0); }
 
 // The first pitcher of the book's staff out of the line-up who may pitch: his item type, 0 for none.
@@ -216,19 +229,9 @@ size_t cues_before;
 
 TEST(PauseFlow, APitchingChangeInTheBookIsAnnouncedInTheHalfOrWhenTheNextHalfStarts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::vector<Step> script = {
-        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
-    };
-    for (Step& s : StartExhibition()) script.push_back(std::move(s));
-    for (Step& s : std::vector<Step>{
-        PlayUntil("player one's club fields, the ball at the mound", SideZeroFields),
-        OpenPause(),
-        FullMenuUp(),
-        UpTo("MANAGERS BOOK"),
-        Shot("01_pause_on_managers_book"),
-        Do("count the announcements", [] { cues_before = cues.size(); }),
-         })
-        script.push_back(std::move(s));
+    std::vector<Step> script = PausedWhileFielding("MANAGERS BOOK");
+    script.push_back(Shot("01_pause_on_managers_book"));
+    script.push_back(Do("count the announcements", [] { cues_before = cues.size(); }));
     for (Step& s : PitchingChange("02")) script.push_back(std::move(s));
     script.push_back(Check("within the half: announced at once, the new man on the mound", [] {
         return cues.size() == cues_before + 1 && cues.back().pitcher == chosen_pitcher && !cues.back().between_halves &&
@@ -258,6 +261,60 @@ TEST(PauseFlow, APitchingChangeInTheBookIsAnnouncedInTheHalfOrWhenTheNextHalfSta
     script.push_back(Do("the window's close box", [] { sysapi_test::InjectWindowEvent(main_window, sysapi_test::WinEvent::Close); }));
     script.push_back(UntilExit("the game ends", [] {}));
     EXPECT_EXIT(screenflow::Run("pbook", std::move(script)), testing::ExitedWithCode(255), "");
+}
+
+MenuNode* NodeCalled(uint16_t type, const char* text) {
+    for (MenuNode* m = menu_nodes.head; m; m = m->next)
+        if (m->decl->type == type && m->decl->text && std::strcmp(m->decl->text, text) == 0) return m;
+    return nullptr;
+}
+int16_t infield_x[4], infield_z[4];
+uint8_t depth_before;
+
+TEST(PauseFlow, FielderPositioningMovesTheInfieldAndGivesTheMatchBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = PausedWhileFielding("FIELDER POSITIONING");
+    for (Step& s : std::vector<Step>{
+             Do("the infield and the clock noted", [] {
+                 for (int k = 0; k < 4; ++k)
+                     infield_x[k] = infielder_actors[k]->motion->shown_x, infield_z[k] = infielder_actors[k]->motion->shown_z;
+                 depth_before = game_options.infield_depth;
+                 ticks_in_book = match_ticks;
+             }),
+             Key("FIELDER POSITIONING", KEY_ENTER),
+             WaitFor("the infield page", [] {
+                 return program_state == PS_POSITIONING && positioning_page == 7 && NodeCalled(13, "DEEP") && HotIs("DONE");
+             }, 30),
+             Pause("the camera on its way", 70),
+             Shot("01_infield"),
+         })
+        script.push_back(std::move(s));
+    for (Step& s : Click("DEEP", [] { return NodeCalled(13, "DEEP"); })) script.push_back(std::move(s));
+    script.push_back(WaitFor("the infield plays deep", [] { return game_options.infield_depth == 2; }, 20));
+    script.push_back(Check("all four infielders of the fielding side, shown at their new spots at once", [] {
+        int moved = 0;
+        for (int k = 0; k < 4; ++k) {
+            const ActorMotion& m = *infielder_actors[k]->motion;
+            if (fielder_alignment[0][k] != 2 || m.shown_x != m.x || m.shown_z != m.z) return false;
+            moved += m.x != infield_x[k] || m.z != infield_z[k];
+        }
+        return depth_before != 2 && moved == 4;
+    }));
+    script.push_back(Shot("02_infield_deep"));
+    for (Step& s : Click("the other page", [] { return NodeOfType(38); })) script.push_back(std::move(s));
+    script.push_back(WaitFor("the outfield page", [] { return positioning_page == 8 && NodeCalled(13, "DEEP"); }, 20));
+    script.push_back(Pause("the camera on its way", 70));
+    script.push_back(Shot("03_outfield"));
+    for (Step& s : Click("DONE", [] { return NodeOfType(10); })) script.push_back(std::move(s));
+    script.push_back(WaitFor("the match plays again", [] {
+        return program_state == PS_HUMAN_FIELDS && match_ticks != ticks_in_book;
+    }, 60));
+    script.push_back(Check("the infield still deep", [] { return game_options.infield_depth == 2; }));
+    script.push_back(Pause("play goes on", 10));
+    script.push_back(Shot("04_match_again"));
+    script.push_back(Do("the window's close box", [] { sysapi_test::InjectWindowEvent(main_window, sysapi_test::WinEvent::Close); }));
+    script.push_back(UntilExit("the game ends", [] {}));
+    EXPECT_EXIT(screenflow::Run("ppos", std::move(script)), testing::ExitedWithCode(255), "");
 }
 
 }  // namespace
