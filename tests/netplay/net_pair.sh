@@ -1,7 +1,7 @@
 #!/bin/sh
 # Network games of two matchrun processes on 127.0.0.1, the joiner's datagrams
 # through udp_relay. Run in the game folder:
-#   net_pair.sh MATCHRUN RELAY faults|pause|bad
+#   net_pair.sh MATCHRUN RELAY faults|pause|bad|third-inning|whole-game
 set -u
 MATCHRUN=$1
 RELAY=$2
@@ -13,6 +13,7 @@ export QM_DPLAY_ADDRESS=127.0.0.1
 # Ten ports a run of this script, apart from a script started beside it.
 BASE=$((20000 + $$ % 2000 * 10))
 RUN=0
+LIMIT=150  # seconds a process may take
 
 # pair NAME RELAY_ARGS|none CREATOR_ARGS JOINER_ARGS: the outputs in $OUT/NAME.c
 # and NAME.j, their traces in NAME.cf and NAME.jf.
@@ -26,10 +27,10 @@ pair() {
     for i in 1 2 3 4 5 6 7 8 9 10; do grep -q "^port" "$OUT/$1.r" 2>/dev/null && break; sleep 0.2; done
     joiner_port=$(sed -n 's/^port //p' "$OUT/$1.r")
   fi
-  QM_DPLAY_PORT=$port timeout 150 "$MATCHRUN" --net create $3 > "$OUT/$1.c" 2>&1 &
+  QM_DPLAY_PORT=$port timeout $LIMIT "$MATCHRUN" --net create $3 > "$OUT/$1.c" 2>&1 &
   creator=$!
   sleep 1
-  QM_DPLAY_PORT=$joiner_port timeout 150 "$MATCHRUN" --net join $4 > "$OUT/$1.j" 2>&1
+  QM_DPLAY_PORT=$joiner_port timeout $LIMIT "$MATCHRUN" --net join $4 > "$OUT/$1.j" 2>&1
   wait $creator
   if [ -n "$RELAY_PID" ]; then kill $RELAY_PID 2>/dev/null; wait $RELAY_PID 2>/dev/null; RELAY_PID=; fi
   grep "^frame" "$OUT/$1.c" > "$OUT/$1.cf"
@@ -74,7 +75,7 @@ ended_early() {
 }
 
 PLAY_C="--play --team1 3 --seed 0x1234"
-PLAY_J="--play --team1 9 --frames 100000"
+PLAY_J="--play --team1 9 --frames 10000000"
 case $CASE in
 faults)
   pair clean none "$PLAY_C --frames 600" "$PLAY_J"
@@ -101,5 +102,19 @@ bad)
   done
   pair id-7 "3 0 0 0 0 0 id-7 100" "$PLAY_C --frames 300" "$PLAY_J"
   as_clean id-7 300
+  ;;
+third-inning)
+  # The creator leaves at the first pitch of the third inning.
+  LIMIT=1400
+  pair third none "--play --team1 3 --seed 0x1234 --innings 2" "$PLAY_J"
+  same third; echo
+  grep -h "^line score after bottom 2" "$OUT/third.c" | sed 's/^/creator: /'
+  ;;
+whole-game)
+  LIMIT=3500
+  pair whole none "--play --team1 3 --seed 0x1234 --frames 2000000" "$PLAY_J"
+  same whole; echo
+  grep -h "^game_over" "$OUT/whole.c" | sed 's/^/creator: /'
+  grep -h "^game_over" "$OUT/whole.j" | sed 's/^/joiner: /'
   ;;
 esac
