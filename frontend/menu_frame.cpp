@@ -41,7 +41,7 @@ bool second_button_activates(uint16_t t) {
 
 Pad* pad_two() { return player_two_pad ? player_two_pad : player_one_pad; }
 
-// Inside a match with two humans a menu answers its own player's pad alone.
+// Player two has a pad of his own (over the network: the joiner's words).
 bool two_humans() { return player_two_pad && player_two_pad != &idle_pad && player_two_pad != player_one_pad; }
 
 void place_cursor(int16_t x, int16_t y) {
@@ -265,6 +265,7 @@ void menu_frame() {
 
     const Pad* one = player_one_pad;
     const Pad* two = pad_two();
+    // Inside a match a menu answers its own player's pad alone.
     if (program_state != PS_FRONT_END && two_humans()) (menu_player == 2 ? one : two) = nullptr;
     const uint32_t pressed = (one ? one->pressed : 0) | (two ? two->pressed : 0);
     const uint32_t held = (one ? one->current : 0) | (two ? two->current : 0);
