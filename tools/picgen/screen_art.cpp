@@ -39,10 +39,10 @@ bool caption(Image& im, const std::string& dir, int x, int y, const char* text, 
 // A dialog panel over the transparent key colour.
 void dialog(Image& im) {
     im = Image(PICTURE_W, PICTURE_H, KEY);
-    im.rect(140, 98, 520, 330, NAVY);
-    frame(im, 140, 98, 520, 330, 3, GOLD);
-    im.rect(152, 112, 508, 236, PAPER);
-    im.rect(152, 240, 508, 290, {230, 230, 235});
+    im.rect(140, 80, 520, 330, NAVY);
+    frame(im, 140, 80, 520, 330, 3, GOLD);
+    im.rect(152, 112, 508, 226, PAPER);
+    im.rect(152, 230, 508, 292, {230, 230, 235});
 }
 
 }  // namespace
@@ -88,12 +88,12 @@ bool moves_picture(const std::string& dir, Image& im, std::string& error) {
 
 bool release_overlay(const std::string& dir, Image& im, std::string& error) {
     dialog(im);
-    return caption(im, dir, 330, 124, "RELEASE THESE PLAYERS?", INK, 10, error);
+    return caption(im, dir, 330, 103, "RELEASE THESE PLAYERS?", GOLD, 10, error);
 }
 
 bool offer_overlay(const std::string& dir, Image& im, std::string& error) {
     dialog(im);
-    return caption(im, dir, 240, 124, "YOU GIVE", INK, 10, error) && caption(im, dir, 420, 124, "YOU GET", INK, 10, error);
+    return caption(im, dir, 240, 103, "YOU GIVE", GOLD, 10, error) && caption(im, dir, 420, 103, "YOU GET", GOLD, 10, error);
 }
 
 bool legal_picture_1(const std::string& dir, Image& im, std::string& error) {
