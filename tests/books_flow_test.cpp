@@ -37,14 +37,7 @@ constexpr uint16_t TYPE_DONE = 337;
 // players are greyed: drawn without a box to pick.
 bool BattingOrderGreyed(int side) {
     const TeamGameRecord& r = team_game_records[side];
-    int marked = 0;
-    for (uint16_t id : r.roster) {
-        if ((id & 0x3FF) == 0x3FF) continue;
-        bool bats = false;
-        for (int e = 0; e < 9; ++e) bats |= (r.lineup.id[e] & 0x3FF) == (id & 0x3FF);
-        if (bats && !(id & 0x8000)) return false;
-        marked += (id & 0x8000) != 0;
-    }
+    const int marked = BattingOrderMarks(r);
     if (marked < 9 || marked > 10) return false;
     int greyed = 0;
     for (uint16_t type = 99; type <= 114; ++type) {

@@ -29,6 +29,7 @@
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/count.h"
+#include "tests/support/book_flow.h"
 #include "tests/support/game_display.h"
 #include "tests/support/league_env.h"
 #include "tests/support/test_fonts.h"
@@ -284,6 +285,7 @@ TEST_F(Book, ADragWithoutMemoryForItsImageStillDrags) {
     EXPECT_EQ(0, std::memcmp(&lineup(), &before, sizeof before));
     drop_action = nullptr;
     drag_node = nullptr;
+    menu_clear_all();  // the book the drop redrew
 }
 
 TEST_F(Book, PitcherSelectable) {
@@ -396,17 +398,7 @@ TEST_F(Book, ThePreMatchBooksPassToTheSecondHumanThenQueueTheMatch) {
         EXPECT_EQ(roster_page, 1);
         // Both sides' match rosters mark the batting order, so the book greys it.
         for (int side = 0; side < 2; ++side) {
-            const TeamGameRecord& r = team_game_records[side];
-            int marked = 0;
-            for (uint16_t id : r.roster) {
-                if ((id & 0x3FF) == 0x3FF) continue;
-                bool bats = false;
-                for (int e = 0; e < 9; ++e) bats |= (r.lineup.id[e] & 0x3FF) == (id & 0x3FF);
-                if (bats) {
-                    EXPECT_TRUE(id & MARK) << "side " << side << " id " << (id & 0x3FF);
-                }
-                marked += (id & MARK) != 0;
-            }
+            const int marked = bookflow::BattingOrderMarks(team_game_records[side]);
             EXPECT_GE(marked, 9) << "side " << side;
             EXPECT_LE(marked, 10) << "side " << side;
         }

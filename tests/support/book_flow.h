@@ -11,6 +11,7 @@
 #include "foundation/fatal.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
+#include "league/match_stats.h"
 #include "sysapi/sysapi_test.h"
 #include "tests/support/screen_flow.h"
 
@@ -66,6 +67,20 @@ inline std::vector<screenflow::Step> ClickOn(const std::string& what, std::funct
 inline std::vector<screenflow::Step> Click(const std::string& what, uint16_t type) {
     return ClickOn(what, [type] { return NodeOfType(type); });
 }
+// The marks of a match roster: -1 when a player of the batting order lacks
+// his line-up mark, else how many players are marked.
+inline int BattingOrderMarks(const TeamGameRecord& r) {
+    int marked = 0;
+    for (uint16_t id : r.roster) {
+        if ((id & 0x3FF) == 0x3FF) continue;
+        bool bats = false;
+        for (int e = 0; e < 9; ++e) bats |= (r.lineup.id[e] & 0x3FF) == (id & 0x3FF);
+        if (bats && !(id & 0x8000)) return -1;
+        marked += (id & 0x8000) != 0;
+    }
+    return marked;
+}
+
 // The steps appended to a script.
 inline void Append(std::vector<screenflow::Step>& script, std::vector<screenflow::Step> more) {
     for (screenflow::Step& s : more) script.push_back(std::move(s));
