@@ -73,17 +73,16 @@ bool book_staff_stats_picture(const std::string&, Image& im, std::string&) {
     return true;
 }
 
-bool moves_picture(const std::string& dir, Image& im, std::string& error) {
+bool moves_picture(const std::string&, Image& im, std::string&) {
     im = Image(PICTURE_W, PICTURE_H, BOARD);
     frame(im, 4, 4, PICTURE_W - 4, PICTURE_H - 4, 6, BOARD_EDGE);
-    // The two rosters on paper cards, their reserves on a darker strip.
+    // The two rosters on paper cards, their reserves on a darker strip below.
     for (int x0 : {26, 352}) {
         const int x1 = x0 == 26 ? 314 : 614;
         im.rect(x0, 56, x1, 290, PAPER);
         im.rect(x0, 292, x1, 362, {214, 204, 172});
     }
-    return caption(im, dir, 170, 300, "RESERVES", SPINE, 9, error) &&
-           caption(im, dir, 483, 300, "RESERVES", SPINE, 9, error);
+    return true;
 }
 
 bool release_overlay(const std::string& dir, Image& im, std::string& error) {
