@@ -68,6 +68,14 @@ bool PitchToSwingAt() {
     return pitch_in_flight() && ball_actor && ball_actor->motion->x + ball_actor->motion->z < SWING_DISTANCE;
 }
 
+// A runner of the batting side sent part way on a ball that reaches the wall.
+constexpr uint16_t RUNNER_PART_WAY = 142;
+bool RunnerWaitsPartWay() {
+    for (Actor* a = actor_list.head; a; a = a->next)
+        if (a->motion->role == ROLE_RUNNER && a->motion->action == RUNNER_PART_WAY) return true;
+    return false;
+}
+
 bool DriverBats() {
     if (game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE) return true;
     if (game_mode == GM_NETWORK) return program_state == PS_TWO_HUMANS && NetworkSideBats();
@@ -182,10 +190,14 @@ uint32_t Driver::PlayBits() {
                 swing_decided_ = true;
                 swing_ = Random() % 100 < script_.swing_percent;
             }
-            if (swing_ && !(last_bits_ & BIT_SWING)) bits |= BIT_SWING;
+            // One press a pitch: pressed again during the swing, it would check it.
+            if (swing_) bits |= BIT_SWING, swing_ = false;
         } else {
             swing_decided_ = false;
         }
+        // The advance with no direction sends every runner on, while the ball is loose.
+        const bool loose = ball_actor && ball_actor->motion->action == BALL_BATTED && ball_has_bounced;
+        if (loose && RunnerWaitsPartWay() && !(last_bits_ & BIT_ADVANCE)) bits |= BIT_ADVANCE;
     }
     return bits;
 }
