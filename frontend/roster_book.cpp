@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "engine/platform/memory.h"
+#include "foundation/display.h"
 #include "foundation/options.h"
 #include "foundation/sprfile.h"
+#include "foundation/teams.h"
 #include "frontend/item_draw.h"
 #include "frontend/calendar.h"
 #include "frontend/controller_sides.h"
@@ -234,6 +236,23 @@ void draw_team_logo(int32_t x, int32_t y, int team) {
     lock_shell_surface(SHELL_BACK);
     draw_frame(x, y, team + 30, SET_LOGOS);
     unlock_shell_surface(SHELL_BACK);
+}
+
+void draw_team_abbrev(int team, int number, int32_t x, int32_t y, int surface) {
+    // Bracket bytes come from saves: only clubs of the name table are drawn.
+    if (team < 0 || team >= CLUB_COUNT) return;
+    SpriteImage* target = surface == SHELL_SAVED ? &saved_surface_frame : &shell_surface_frame;
+    constexpr int STYLE = 5;
+    constexpr int16_t COLOUR = 255;
+    lock_shell_surface(surface);
+    const char* name = team_short_names[team];
+    draw_formatted_text(target, STYLE, x - shell_text_width(name, STYLE) / 2, y, COLOUR, name);
+    if (number != -1) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%d", number);
+        draw_formatted_text(target, STYLE, x - shell_text_width(text, STYLE) / 2, y + 12, COLOUR, text);
+    }
+    unlock_shell_surface(surface);
 }
 
 void book_tab_origin(int16_t* x, int16_t* y) {

@@ -33,6 +33,10 @@ void draw_roster_fielder(int roster_slot, int16_t* box, int16_t colour);
 
 // A club's logo (teams below 128) with its hot spot at (x, y).
 void draw_team_logo(int32_t x, int32_t y, int team);
+// A club's short name centred on x at y on a shell surface (SHELL_BACK or
+// SHELL_SAVED), with the number 12 pixels lower unless it is -1; nothing for
+// team 127 (no club).
+void draw_team_abbrev(int team, int number, int32_t x, int32_t y, int surface);
 void book_tab_origin(int16_t* x, int16_t* y);
 void clear_box_outputs(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom);
 // The second button on a player's name does nothing.

@@ -8,7 +8,9 @@
 #include "frontend/next_game.h"
 #include "frontend/menu.h"
 #include "frontend/pictures.h"
+#include "frontend/roster_book.h"
 #include "frontend/standings_screen.h"
+#include "frontend/surfaces.h"
 #include "frontend/text.h"
 #include "league/season.h"
 
@@ -277,39 +279,25 @@ int update_playoff_picture() {
     return shown ? 1 : 0;
 }
 
-namespace {
-
-// The club's short name centred on x, its number 12 pixels lower unless -1.
-void bracket_team(int team, int number, int32_t x, int32_t y) {
-    if (team >= CLUB_COUNT) return;
-    draw_text_centred(5, x, y, 255, team_short_names[team]);
-    if (number < 0) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "%d", number);
-    draw_text_centred(5, x, y + 12, 255, text);
-}
-
-}  // namespace
-
 void draw_playoff_bracket() {
     const PlayoffBracket& b = season_record.playoff_bracket;
     const uint8_t* l1 = b.slots[0];
     const uint8_t* l2 = b.slots[1];
-    bracket_team(l1[0], b.wins_l1_01[0], 43, 348);
-    bracket_team(l1[1], b.wins_l1_01[1], 115, 348);
-    bracket_team(l1[2], b.wins_l1_23[0], 187, 348);
-    bracket_team(l1[3], b.wins_l1_23[1], 259, 348);
-    bracket_team(b.round_winner[0][0], b.wins_l1_cs[0], 79, 294);
-    bracket_team(b.round_winner[0][1], b.wins_l1_cs[1], 223, 294);
-    bracket_team(b.champion[0], b.wins_final[1], 150, 250);
-    bracket_team(b.final_winner, -1, 320, 160);
-    bracket_team(b.champion[1], b.wins_final[0], 488, 250);
-    bracket_team(b.round_winner[1][1], b.wins_l2_cs[1], 416, 294);
-    bracket_team(b.round_winner[1][0], b.wins_l2_cs[0], 560, 294);
-    bracket_team(l2[3], b.wins_l2_23[1], 380, 348);
-    bracket_team(l2[2], b.wins_l2_23[0], 452, 348);
-    bracket_team(l2[1], b.wins_l2_01[1], 524, 348);
-    bracket_team(l2[0], b.wins_l2_01[0], 596, 348);
+    draw_team_abbrev(l1[0], b.wins_l1_01[0], 43, 348, SHELL_BACK);
+    draw_team_abbrev(l1[1], b.wins_l1_01[1], 115, 348, SHELL_BACK);
+    draw_team_abbrev(l1[2], b.wins_l1_23[0], 187, 348, SHELL_BACK);
+    draw_team_abbrev(l1[3], b.wins_l1_23[1], 259, 348, SHELL_BACK);
+    draw_team_abbrev(b.round_winner[0][0], b.wins_l1_cs[0], 79, 294, SHELL_BACK);
+    draw_team_abbrev(b.round_winner[0][1], b.wins_l1_cs[1], 223, 294, SHELL_BACK);
+    draw_team_abbrev(b.champion[0], b.wins_final[1], 150, 250, SHELL_BACK);
+    draw_team_abbrev(b.final_winner, -1, 320, 160, SHELL_BACK);
+    draw_team_abbrev(b.champion[1], b.wins_final[0], 488, 250, SHELL_BACK);
+    draw_team_abbrev(b.round_winner[1][1], b.wins_l2_cs[1], 416, 294, SHELL_BACK);
+    draw_team_abbrev(b.round_winner[1][0], b.wins_l2_cs[0], 560, 294, SHELL_BACK);
+    draw_team_abbrev(l2[3], b.wins_l2_23[1], 380, 348, SHELL_BACK);
+    draw_team_abbrev(l2[2], b.wins_l2_23[0], 452, 348, SHELL_BACK);
+    draw_team_abbrev(l2[1], b.wins_l2_01[1], 524, 348, SHELL_BACK);
+    draw_team_abbrev(l2[0], b.wins_l2_01[0], 596, 348, SHELL_BACK);
 }
 
 void show_playoff_bracket() {

@@ -268,6 +268,9 @@ void net_send_pad(const Pad* local) {
     sent_held = local ? local->current : 0;
     sent_pressed = local ? local->pressed : 0;
     net_send_frame(sent_held, sent_pressed);
+    // What the rest of the frame reads (the pitch cursor, the overlays) is what both apply.
+    player_one_pad = &net_pads[0];
+    player_two_pad = &net_pads[1];
 }
 
 namespace {

@@ -53,7 +53,7 @@ extern Pad net_pads[2];
 // machine sent last. 1 when the match ends (see net_recv_frame).
 uint32_t net_apply_frame();
 // Sends the words of this machine's pad (none: idle) and keeps them for the
-// next net_apply_frame.
+// next net_apply_frame; player one's and player two's pads stay the applied ones.
 void net_send_pad(const Pad* local);
 // The joiner's own play options, put back after a network match.
 void net_restore_options();

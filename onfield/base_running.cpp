@@ -918,6 +918,9 @@ int steal_now(Actor* r) {
     if (steal_call == 4 || steal_call >= 6) steal_call = 0;
     const bool his = steal_call == b || (steal_call == 5 && !(first_and_third && b == 3));
     if (!his) return 0;
+    // A steal goes with a pitch, never while a batted ball is still being played
+    // (a runner reaching first then keeps a timer left from his run).
+    if (ball_phase == BALL_PHASE_IN_PLAY) return 0;
     const ActorMotion* ball = ball_actor ? ball_actor->motion : nullptr;
     if (ball && (ball->action == BALL_HELD || ball->action == BALL_WITH_PITCHER) && ball->x == 513 &&
         ball->z == 513 && pitcher_actor && pitcher_actor->motion->action != PITCHER_DELIVERING)

@@ -90,7 +90,8 @@ bool crouched_step(Actor* c) {
     }
     const ActorMotion& b = *ball_actor->motion;
     if (c->sequence->animation == ANIM_BLOCK && pitch_in_flight()) {
-        if (event_is_set(EV_CATCH_ENDS)) catcher_holds_pitch();
+        // A block left from a pitch fouled off ends no more: a pitch gone by is held.
+        if (event_is_set(EV_CATCH_ENDS) || ball_past_catcher(b.x, b.z)) catcher_holds_pitch();
     } else if (hit_by_pitch && pitch_in_flight()) {
         catcher_holds_pitch();
     } else if (pitch_crossed_plate && camera_at_preset(PITCHING_VIEW) && b.shown_y <= LOW_PITCH &&

@@ -217,7 +217,8 @@ int32_t leadoff_for(Actor* runner) {
 }
 
 int run_bsrunnr_script(Actor* runner) {
-    if (program_state != PS_HUMAN_FIELDS) return 1;
+    // The computer's own runners follow the runner AI while the human fields.
+    if (program_state == PS_HUMAN_FIELDS) return 1;
     bsrunnr_runner = runner;
     return run_slot(SLOT_BSRUNNR) == RULE_DONE;
 }

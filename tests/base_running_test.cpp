@@ -260,6 +260,24 @@ TEST_F(Runners, TheDoubleStealKeepsTheRunnerOnThird) {
     steal_call = -1;
 }
 
+// The call of a steal made before the ball was hit sends nobody off once the
+// batted ball is being played: the batter-runner reaching first has a spent timer.
+TEST_F(Runners, NoStealWhileABattedBallIsPlayed) {
+    Start(PS_HUMAN_FIELDS);
+    Actor* first = PlaceRunner(1, 1);
+    steal_call = 1;
+    hit_and_run_flag = 0;
+    first->motion->sub_state = 0;
+    ball_actor->motion->action = BALL_THROWN;
+    ball_phase = BALL_PHASE_IN_PLAY;
+    EXPECT_EQ(steal_now(first), 0);
+    EXPECT_EQ(first->motion->action, 80);
+    ball_phase = BALL_PHASE_WITH_PITCHER;
+    ball_actor->motion->action = 1;
+    EXPECT_EQ(steal_now(first), 1) << "on the next pitch";
+    steal_call = -1;
+}
+
 // Undecided, a runner draws his delay on the wind-up and goes at once on a 0.
 TEST_F(Runners, AComputerStealWaitsForTheWindUp) {
     Start(PS_HUMAN_FIELDS);

@@ -12,6 +12,7 @@
 #include "onfield/events.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
+#include "onfield/fielding.h"
 #include "tests/support/field_rig.h"
 
 namespace {
@@ -278,3 +279,26 @@ TEST_F(Catcher, TheCallBySwingAndZoneAndBallFourByWhoFields) {
 }
 
 }  // namespace
+
+// A block started for a pitch that was fouled off must not keep the next pitch
+// from being held once it has gone by.
+TEST_F(Catcher, APitchGoneByIsHeldThoughABlockWasLeftFromTheLastPitch) {
+    Actor* c = catcher_actor;
+    View(1);
+    c->motion->action = 72;
+    start_actor_sequence(100, c, 0);  // the low block
+    ActorMotion& b = *ball_actor->motion;
+    b.action = 5;  // a pitch in flight
+    hit_by_pitch = 0;
+    pitch_crossed_plate = 2;
+    set_actor_position(ball_actor, -20, 30, -20);
+    reset_event_lists();
+    catcher_update(c);
+    EXPECT_EQ(c->motion->action, 72) << "not yet by him";
+    set_actor_position(ball_actor, -100, 28, -100);
+    reset_event_lists();
+    catcher_update(c);
+    EXPECT_EQ(c->motion->action, 208) << "held";
+    EXPECT_EQ(b.x, c->motion->x);
+    EXPECT_EQ(b.z, c->motion->z);
+}

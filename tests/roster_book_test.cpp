@@ -2,12 +2,20 @@
 // drag, and the start of a drag.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/platform/memory.h"
+#include "foundation/display.h"
+#include "foundation/modes.h"
 #include "foundation/options.h"
+#include "foundation/teams.h"
+#include "foundation/sprites.h"
 #include "frontend/menu.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu_frame.h"
@@ -16,11 +24,15 @@
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "frontend/roster_items.h"
+#include "frontend/surfaces.h"
 #include "league/match_stats.h"
 #include "match/match_state.h"
 #include "onfield/actors.h"
 #include "onfield/count.h"
+#include "tests/support/book_flow.h"
+#include "tests/support/game_display.h"
 #include "tests/support/league_env.h"
+#include "tests/support/test_fonts.h"
 
 namespace {
 
@@ -225,10 +237,55 @@ TEST_F(Book, ADragStartsOnlyOnAPlayer) {
     EXPECT_EQ(second.state, NODE_RESTING);
     ASSERT_NE(drag_label, nullptr);
     EXPECT_STRNE(drag_label, "");
+    EXPECT_NE(drag_image.pixels, nullptr);
+    MEM_Free(drag_image.pixels);  // the drag's image, from this test's heap
+    drag_image = {};
     drag_active = 0;
     drop_action = nullptr;
     drag_node = nullptr;
     hot_node = nullptr;
+}
+
+// Without memory for the label's image the drag still runs; the pointer code
+// then saves and restores nothing under the label, and the end frees nothing.
+TEST_F(Book, ADragWithoutMemoryForItsImageStillDrags) {
+    program_state = PS_FRONT_END;
+    roster_page = 1;
+    check_team_lineup(0, 0);
+    Init_Stats_For_Season();
+    const TeamLineup before = lineup();
+    drag_image = {};
+    MenuNode entry = node(81);
+    hot_node = &entry;
+    activation_button = 1;
+    std::vector<void*> held;
+    for (size_t size = size_t{1} << 26; size >= 16; size /= 2)
+        while (void* block = MEM_Alloc(size, 0)) held.push_back(block);
+    start_roster_drag();
+    for (void* p : held) MEM_Free(p);
+    EXPECT_EQ(drag_active, 1);
+    EXPECT_EQ(drop_action, &fielders_drop);
+    EXPECT_EQ(drag_image.pixels, nullptr);
+
+    std::vector<uint16_t> screen(64 * 32, 0x1234);
+    SpriteImage surface{};
+    surface.decode_width = 64;
+    surface.decode_height = 32;
+    auto* px = reinterpret_cast<uint8_t*>(screen.data());
+    save_rect_under(px, 64, 32, 10, 10, 20, 8, &drag_image);
+    EXPECT_EQ(drag_image.w, 0);
+    EXPECT_EQ(drag_image.h, 0);
+    screen[11 * 64 + 12] = 0x4321;  // the label drawn
+    restore_rect(&drag_image, px, &surface);
+    EXPECT_EQ(screen[11 * 64 + 12], 0x4321) << "nothing restored from a missing image";
+
+    hot_node = nullptr;  // dropped on nothing
+    finish_drag();
+    EXPECT_EQ(drag_active, 0);
+    EXPECT_EQ(0, std::memcmp(&lineup(), &before, sizeof before));
+    drop_action = nullptr;
+    drag_node = nullptr;
+    menu_clear_all();  // the book the drop redrew
 }
 
 TEST_F(Book, PitcherSelectable) {
@@ -339,6 +396,12 @@ TEST_F(Book, ThePreMatchBooksPassToTheSecondHumanThenQueueTheMatch) {
         open_pre_match_book();
         EXPECT_EQ(book_list, menu_pre_match_book);
         EXPECT_EQ(roster_page, 1);
+        // Both sides' match rosters mark the batting order, so the book greys it.
+        for (int side = 0; side < 2; ++side) {
+            const int marked = bookflow::BattingOrderMarks(team_game_records[side]);
+            EXPECT_GE(marked, 9) << "side " << side;
+            EXPECT_LE(marked, 10) << "side " << side;
+        }
         done_of(menu_pre_match_book)();
         if (humans == 2) {
             EXPECT_EQ(next_action, nullptr);
@@ -355,6 +418,52 @@ TEST_F(Book, ThePreMatchBooksPassToTheSecondHumanThenQueueTheMatch) {
         next_action = nullptr;
         program_state = PS_FRONT_END;
     }
+}
+
+// A club's short name and its number centred under it, on the surface asked for;
+// nothing for no club.
+TEST(TeamAbbrev, NameAndNumberCentredOnTheSurfaceAsked) {
+    gamedisplay::WithDisplay({}, [](const std::string&) {
+        testfonts::RasterFont font(4, 9);
+        ASSERT_NE(menu_palette16, nullptr);
+        const uint16_t ink = menu_palette16[255];
+        ASSERT_NE(ink, 0);
+        gamedisplay::FillRows(gfx_back, 0, 400, 0);
+        gamedisplay::FillRows(gfx_back_save, 0, 400, 0);
+        // Leftmost and rightmost inked column of a row, -1 when none.
+        auto span = [&](DxImageBuffer* b, int y) {
+            int left = -1, right = -1;
+            for (int x = 0; x < 640; ++x)
+                if (gamedisplay::PixelOf(b, x, y) == ink) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            return std::pair{left, right};
+        };
+        draw_team_abbrev(NO_TEAM, 3, 320, 100, SHELL_BACK);
+        EXPECT_EQ(span(gfx_back, 100).first, -1) << "no club draws nothing";
+        EXPECT_EQ(span(gfx_back, 112).first, -1);
+
+        draw_team_abbrev(5, 12, 320, 100, SHELL_BACK);
+        const auto [l, r] = span(gfx_back, 100);
+        ASSERT_GE(l, 0);
+        EXPECT_LE(std::abs((l + r) / 2 - 320), 2) << l << ".." << r;
+        const int chars = int(std::strlen(team_short_names[5]));
+        EXPECT_GE(r - l + 1, chars * 4);
+        const auto [nl, nr] = span(gfx_back, 112);
+        EXPECT_LE(std::abs((nl + nr) / 2 - 320), 2) << "the number centred 12 lower";
+        EXPECT_LT(nr - nl, r - l);
+
+        draw_team_abbrev(7, -1, 200, 200, SHELL_BACK);
+        EXPECT_GE(span(gfx_back, 200).first, 0);
+        EXPECT_EQ(span(gfx_back, 212).first, -1) << "no number for -1";
+
+        draw_team_abbrev(5, 0, 320, 300, SHELL_SAVED);
+        EXPECT_EQ(span(gfx_back, 300).first, -1);
+        EXPECT_GE(span(gfx_back_save, 300).first, 0);
+        EXPECT_GE(span(gfx_back_save, 312).first, 0) << "a count of 0 is drawn";
+        EXPECT_EQ(lock_count, 0);
+    });
 }
 
 }  // namespace

@@ -24,44 +24,14 @@
 #include "league/players.h"
 #include "league/season.h"
 #include "sysapi/sysapi_test.h"
+#include "tests/support/book_flow.h"
 #include "tests/support/screen_flow.h"
 
 namespace {
 
 using namespace screenflow;
 
-MenuNode* NodeOfType(uint16_t type) {
-    for (MenuNode* m = menu_nodes.head; m; m = m->next)
-        if (m->decl->type == type) return m;
-    return nullptr;
-}
-int CentreX(uint16_t type) {
-    const MenuNode* n = NodeOfType(type);
-    return n ? (n->left + n->right) / 2 : -1;
-}
-int CentreY(uint16_t type) {
-    const MenuNode* n = NodeOfType(type);
-    return n ? (n->top + n->bottom) / 2 : -1;
-}
-MenuNode* ButtonCalled(const char* text) {
-    for (MenuNode* m = menu_nodes.head; m; m = m->next)
-        if (m->decl->text && std::strcmp(m->decl->text, text) == 0) return m;
-    return nullptr;
-}
-
-// The mouse's left button at the node's centre, down or up.
-Step Button(const std::string& what, uint16_t type, bool down) {
-    return Do(what, [type, down] {
-        sysapi_test::InjectMouseButton(main_window, sysapi_test::MouseButton::Left, down, CentreX(type), CentreY(type));
-    });
-}
-// A click on the node: the button down, held a few frames, then up.
-std::vector<Step> Click(const std::string& what, uint16_t type) {
-    return {Pause(what + ": the screen settles", 4), Do(what, [type] { sysapi_test::InjectMouseMove(main_window, CentreX(type), CentreY(type)); }),
-            Pause(what + ": over it", 2),
-            Button(what + ": down", type, true),
-            Pause(what + ": held", 12), Button(what + ": up", type, false)};
-}
+using namespace bookflow;
 
 uint16_t before[10];
 uint16_t bench_player;

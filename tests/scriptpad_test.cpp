@@ -3,6 +3,11 @@
 
 #include "engine/platform/pads.h"
 #include "foundation/pc_input.h"
+#include "match/match_setup.h"
+#include "onfield/actors.h"
+#include "onfield/ball.h"
+#include "onfield/physics.h"
+#include "tests/support/field_rig.h"
 #include "tools/scriptpad/scriptpad.h"
 
 using scriptpad::Script;
@@ -102,4 +107,64 @@ TEST(ScriptPad, PressesSurviveTheSourcesAndHooksOfThePad) {
     EXPECT_EQ(pressed[2], scriptpad::BIT_PAUSE | scriptpad::BIT_SWING);
     EXPECT_EQ(pressed[3], 0u);
     EXPECT_EQ(pad.pre_update, nullptr);
+}
+
+namespace {
+
+class ScriptPadPlay : public fieldrig::FieldRig {
+protected:
+    void SetUp() override {
+        FieldRig::SetUp();  // the human bats
+        CreateMatchActors();
+        script_.play = true;
+        script_.swing_percent = 100;
+    }
+    // The polls in which the bits were pressed anew.
+    static int Presses(const std::vector<uint32_t>& log, uint32_t bit) {
+        int n = 0;
+        for (size_t i = 0; i < log.size(); ++i)
+            if ((log[i] & bit) && (i == 0 || !(log[i - 1] & bit))) ++n;
+        return n;
+    }
+    Script script_;
+};
+
+}  // namespace
+
+// The swing is pressed once a pitch: pressed again while the batter swings,
+// it would check the swing and start it anew too late to meet the ball.
+TEST_F(ScriptPadPlay, TheSwingIsPressedOnceAPitch) {
+    scriptpad::Driver d(script_);
+    ActorMotion& b = *ball_actor->motion;
+    b.action = 5;
+    for (int xz = 1026; xz > -200; xz -= 53) {
+        set_actor_position(ball_actor, static_cast<int16_t>(xz / 2), 40, static_cast<int16_t>(xz / 2));
+        d.NextBits();
+    }
+    EXPECT_EQ(Presses(d.log(), scriptpad::BIT_SWING), 1);
+    size_t first = 0;
+    while (first < d.log().size() && !(d.log()[first] & scriptpad::BIT_SWING)) ++first;
+    const int ticks_before_plate = static_cast<int>(1026 / 53 - first);
+    EXPECT_GE(ticks_before_plate, 3) << "early enough for the swing's timing";
+    EXPECT_LE(ticks_before_plate, 7);
+}
+
+// Runners sent part way on a ball to the wall are sent on once it is down.
+TEST_F(ScriptPadPlay, RunnersWaitingPartWayAreSentOnOnceTheBallIsDown) {
+    Actor* runner = nullptr;
+    for (Actor* a = actor_list.head; a && !runner; a = a->next)
+        if (a->motion->role == ROLE_RUNNER) runner = a;
+    ASSERT_NE(runner, nullptr);
+    runner->motion->action = 142;
+    ball_actor->motion->action = BALL_BATTED;
+    scriptpad::Driver d(script_);
+    ball_has_bounced = 0;
+    for (int i = 0; i < 4; ++i) d.NextBits();
+    EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), 0) << "the ball still in the air";
+    ball_has_bounced = 1;
+    for (int i = 0; i < 4; ++i) d.NextBits();
+    EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), 2) << "afresh every other poll";
+    runner->motion->action = 80;
+    for (int i = 0; i < 4; ++i) d.NextBits();
+    EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), 2) << "none once he runs";
 }

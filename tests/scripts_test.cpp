@@ -285,13 +285,15 @@ TEST_F(Scripts, TheLeadOffEntryGivesTheScriptsLeadAgainstThePitcher) {
     EXPECT_EQ(leadoff_decision.pitcher, pitcher_actor);
 }
 
-TEST_F(Scripts, TheBaseRunnerScriptRunsOnlyWhileTheHumanFields) {
+// The human's runners run by the script on a ball in play (a forced runner
+// goes); the computer's own runners are left to the runner AI.
+TEST_F(Scripts, TheBaseRunnerScriptRunsTheBattingHumansRunners) {
     Actor* r = PlaceRunner(0, 1);
     LoadOnly(SLOT_BSRUNNR, "start: runner_advance");
-    program_state = PS_HUMAN_BATS;
+    program_state = PS_HUMAN_FIELDS;
     EXPECT_EQ(run_bsrunnr_script(r), 1);
     EXPECT_EQ(r->motion->base_code, 2);
-    program_state = PS_HUMAN_FIELDS;
+    program_state = PS_HUMAN_BATS;
     EXPECT_EQ(run_bsrunnr_script(r), 1);
     EXPECT_EQ(script_event, SE_BSRUNNR);
     EXPECT_EQ(r->motion->base_code & 1, 1) << "running to second";

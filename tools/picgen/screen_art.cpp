@@ -39,10 +39,10 @@ bool caption(Image& im, const std::string& dir, int x, int y, const char* text, 
 // A dialog panel over the transparent key colour.
 void dialog(Image& im) {
     im = Image(PICTURE_W, PICTURE_H, KEY);
-    im.rect(140, 98, 520, 330, NAVY);
-    frame(im, 140, 98, 520, 330, 3, GOLD);
-    im.rect(152, 112, 508, 236, PAPER);
-    im.rect(152, 240, 508, 290, {230, 230, 235});
+    im.rect(140, 80, 520, 330, NAVY);
+    frame(im, 140, 80, 520, 330, 3, GOLD);
+    im.rect(152, 112, 508, 226, PAPER);
+    im.rect(152, 230, 508, 292, {230, 230, 235});
 }
 
 }  // namespace
@@ -73,27 +73,26 @@ bool book_staff_stats_picture(const std::string&, Image& im, std::string&) {
     return true;
 }
 
-bool moves_picture(const std::string& dir, Image& im, std::string& error) {
+bool moves_picture(const std::string&, Image& im, std::string&) {
     im = Image(PICTURE_W, PICTURE_H, BOARD);
     frame(im, 4, 4, PICTURE_W - 4, PICTURE_H - 4, 6, BOARD_EDGE);
-    // The two rosters on paper cards, their reserves on a darker strip.
+    // The two rosters on paper cards, their reserves on a darker strip below.
     for (int x0 : {26, 352}) {
         const int x1 = x0 == 26 ? 314 : 614;
         im.rect(x0, 56, x1, 290, PAPER);
         im.rect(x0, 292, x1, 362, {214, 204, 172});
     }
-    return caption(im, dir, 170, 300, "RESERVES", SPINE, 9, error) &&
-           caption(im, dir, 483, 300, "RESERVES", SPINE, 9, error);
+    return true;
 }
 
 bool release_overlay(const std::string& dir, Image& im, std::string& error) {
     dialog(im);
-    return caption(im, dir, 330, 124, "RELEASE THESE PLAYERS?", INK, 10, error);
+    return caption(im, dir, 330, 103, "RELEASE THESE PLAYERS?", GOLD, 10, error);
 }
 
 bool offer_overlay(const std::string& dir, Image& im, std::string& error) {
     dialog(im);
-    return caption(im, dir, 240, 124, "YOU GIVE", INK, 10, error) && caption(im, dir, 420, 124, "YOU GET", INK, 10, error);
+    return caption(im, dir, 240, 103, "YOU GIVE", GOLD, 10, error) && caption(im, dir, 420, 103, "YOU GET", GOLD, 10, error);
 }
 
 bool legal_picture_1(const std::string& dir, Image& im, std::string& error) {

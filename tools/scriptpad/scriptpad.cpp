@@ -74,6 +74,14 @@ bool PitchToSwingAt() {
     return pitch_in_flight() && ball_actor && ball_actor->motion->x + ball_actor->motion->z < SWING_DISTANCE;
 }
 
+// A runner of the batting side sent part way on a ball that reaches the wall.
+constexpr uint16_t RUNNER_PART_WAY = 142;
+bool RunnerWaitsPartWay() {
+    for (Actor* a = actor_list.head; a; a = a->next)
+        if (a->motion->role == ROLE_RUNNER && a->motion->action == RUNNER_PART_WAY) return true;
+    return false;
+}
+
 bool DriverBats(int player) {
     if (LocalTwoHumans()) return PlayerSideBats(player);
     if (player != 1) return false;
@@ -197,10 +205,14 @@ uint32_t Driver::PlayBits(int player) {
                 me.swing_decided = true;
                 me.swing = Random() % 100 < script_.swing_percent;
             }
-            if (me.swing && !(me.last_bits & BIT_SWING)) bits |= BIT_SWING;
+            // One press a pitch: pressed again during the swing, it would check it.
+            if (me.swing) bits |= BIT_SWING, me.swing = false;
         } else {
             me.swing_decided = false;
         }
+        // The advance with no direction sends every runner on, while the ball is loose.
+        const bool loose = ball_actor && ball_actor->motion->action == BALL_BATTED && ball_has_bounced;
+        if (loose && RunnerWaitsPartWay() && !(me.last_bits & BIT_ADVANCE)) bits |= BIT_ADVANCE;
     }
     return bits;
 }

@@ -2,7 +2,8 @@
 // tests. Each poll of the controllers it reads the match and writes player
 // one's pad: presses given by poll number (the leave button, the derby
 // panel's key), or, in play, a pitch chosen when the pitcher asks for one and
-// takes or swings when its side bats, from its own generator. Presses given
+// takes or swings when its side bats, from its own generator, and sends its
+// runners on from part way once a ball hit to the wall is down. Presses given
 // for player two go to the pad of the port player two owns, if any; with two
 // humans on one machine player two's pad plays side 1 as player one's plays
 // side 0. The bits are added after the pad has read its device, as if held on it.
@@ -16,7 +17,8 @@ namespace scriptpad {
 // Action bits of the pad words.
 constexpr uint32_t BIT_BUNT = 1u << 1, BIT_PITCH = 1u << 10, BIT_SWING = 1u << 11, BIT_PAUSE = 1u << 16,
                    BIT_RIGHT = 1u << 25, BIT_UP = 1u << 26, BIT_LEFT = 1u << 27, BIT_DOWN = 1u << 28,
-                   BIT_LEAVE = 1u << 29, BIT_PAUSE_TWO = 1u << 19;
+                   BIT_LEAVE = 1u << 29, BIT_PAUSE_TWO = 1u << 19,
+                   BIT_ADVANCE = 1u << 2;
 
 // Bits held during one poll (pressed anew when the poll before lacked them).
 struct Press {

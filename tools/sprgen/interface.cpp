@@ -543,12 +543,14 @@ sprw::Set make_plmv() {
     struct Button { int frame, w, h; Hue hue; const char* label; };
     const Button buttons[] = {
         {0, 100, 28, HUE_RED, "RELEASE"},  {1, 100, 28, HUE_ORANGE, "VIEW OFFER"}, {2, 100, 28, HUE_GREEN, "OFFER"},
-        {3, 100, 28, HUE_GREEN, "SIGN"},   {4, 64, 16, HUE_BLUE, "LEAGUE 1"},      {5, 64, 16, HUE_RED, "LEAGUE 2"},
+        {3, 100, 28, HUE_GREEN, "SIGN"},   {4, 56, 16, HUE_BLUE, "LEAGUE 1"},      {5, 56, 16, HUE_RED, "LEAGUE 2"},
         {12, 100, 28, HUE_GREEN, "ACCEPT"}, {13, 100, 28, HUE_STEEL, "BACK"},     {14, 100, 28, HUE_RED, "DECLINE"},
-        {15, 240, 30, HUE_NAVY, "FREE AGENTS"}, {18, 24, 60, HUE_YELLOW, "FA"},  {19, 110, 28, HUE_BLUE, "PROMOTE"},
+        {15, 240, 26, HUE_NAVY, "FREE AGENTS"}, {18, 24, 60, HUE_YELLOW, "FA"},  {19, 110, 28, HUE_BLUE, "PROMOTE"},
         {20, 8, 8, HUE_STEEL, ""},
     };
     for (const Button& b : buttons) s.frames[size_t(b.frame)] = tile(b.w, b.h, b.hue, b.label);
+    // The league and free-agent banners hang above their point, clear of the first row.
+    for (int f : {4, 5, 15}) s.frames[size_t(f)].hot_y = s.frames[size_t(f)].height;
     return s;
 }
 
