@@ -181,6 +181,46 @@ bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
 bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 
+MenuNode* Find(uint16_t type, const char* text, int param) {
+    for (MenuNode* m = menu_nodes.head; m; m = m->next) {
+        if (m->decl->type != type) continue;
+        if (text && (!m->decl->text || std::strcmp(m->decl->text, text) != 0)) continue;
+        if (param >= 0 && m->decl->param != param) continue;
+        return m;
+    }
+    return nullptr;
+}
+
+bool HasBox(uint16_t type) {
+    const MenuNode* n = Find(type);
+    return n && n->right != NO_BOX;
+}
+
+std::vector<Step> Press(const std::string& what, uint16_t type, const char* text, int param) {
+    static MenuNode* target;
+    return {Do("the pointer onto " + what,
+               [=] {
+                   target = Find(type, text, param);
+                   if (!target) {
+                       std::fprintf(stderr, "no item %d for %s\n", type, what.c_str());
+                       std::exit(4);
+                   }
+                   sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2,
+                                                (target->top + target->bottom) / 2);
+               }),
+            // Moved again while it is not hot, as a hand on the mouse would: the
+            // cursor can be put back onto the screen's first item as the screen opens.
+            WaitFor(what + " is hot",
+                    [] {
+                        if (hot_node == target) return true;
+                        sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2,
+                                                     (target->top + target->bottom) / 2);
+                        return false;
+                    },
+                    10),
+            Key("Enter on " + what, 40)};
+}
+
 std::string ShotFolder(const std::string& name) { return testenv::BinaryDir() + "/flow_shots/" + name; }
 
 namespace {
