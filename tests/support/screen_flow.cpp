@@ -197,24 +197,29 @@ bool HasBox(uint16_t type) {
 }
 
 std::vector<Step> Press(const std::string& what, uint16_t type, const char* text, int param) {
+    return Press(what, [=] { return Find(type, text, param); });
+}
+
+std::vector<Step> Press(const std::string& what, std::function<MenuNode*()> pick) {
     static MenuNode* target;
+    auto aim = [] {
+        sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2, (target->top + target->bottom) / 2);
+    };
     return {Do("the pointer onto " + what,
                [=] {
-                   target = Find(type, text, param);
+                   target = pick();
                    if (!target) {
-                       std::fprintf(stderr, "no item %d for %s\n", type, what.c_str());
+                       std::fprintf(stderr, "no item for %s\n", what.c_str());
                        std::exit(4);
                    }
-                   sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2,
-                                                (target->top + target->bottom) / 2);
+                   aim();
                }),
             // Moved again while it is not hot, as a hand on the mouse would: the
             // cursor can be put back onto the screen's first item as the screen opens.
             WaitFor(what + " is hot",
-                    [] {
+                    [=] {
                         if (hot_node == target) return true;
-                        sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2,
-                                                     (target->top + target->bottom) / 2);
+                        aim();
                         return false;
                     },
                     10),

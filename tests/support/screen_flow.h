@@ -65,5 +65,7 @@ MenuNode* Find(uint16_t type, const char* text = nullptr, int param = -1);
 bool HasBox(uint16_t type);
 // The pointer onto the item, which becomes the hot one, and Enter selects it.
 std::vector<Step> Press(const std::string& what, uint16_t type, const char* text = nullptr, int param = -1);
+// The same for the node that `pick` names as the step begins.
+std::vector<Step> Press(const std::string& what, std::function<MenuNode*()> pick);
 
 }  // namespace screenflow

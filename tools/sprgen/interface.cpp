@@ -134,11 +134,11 @@ sprw::Frame button(int w, int h, Hue hue, const std::string& label, int hot_x = 
     return button(w, h, hue, label, 0, [](Canvas&, int) {}, hot_x, hot_y);
 }
 
-// A heading's text alone, drawn in one colour by the screen; its top-left the hot spot.
+// A column heading's text alone in the small label font (it must fit narrow
+// columns), drawn in one colour by the screen; its top-left the hot spot.
 sprw::Frame heading(const std::string& text) {
-    const int cap = text_cap();
-    Canvas c(std::max(1, text_width(text)), cap + 3, 0);
-    draw_text(c, 0, cap, text, FONT_COLOUR);
+    Canvas c(std::max(1, label_width(text)), 9, 0);
+    draw_label(c, 0, 1, text, FONT_COLOUR);
     return finish(c, 0, 0);
 }
 
@@ -695,7 +695,8 @@ sprw::Set make_plmv() {
     for (const Button& b : buttons) s.frames[size_t(b.frame)] = button(b.w, b.h, b.hue, b.label);
     for (int league = 0; league < 2; ++league)  // 5 the first league's emblem, 4 the second's
         s.frames[size_t(5 - league)] = button(64, 16, league ? HUE_RED : HUE_BLUE, league ? "SECOND" : "FIRST", 8,
-                                              [league](Canvas& c, int x) { shield(c, x, 2, 8, 12, 0, 0, league); });
+                                              [league](Canvas& c, int x) { shield(c, x, 2, 8, 12, 0, 0, league); },
+                                              0, 16);  // placed by the bottom-left corner, above the rosters
     {  // 15 the free agents' banner
         Canvas c(240, 30, menu_colour(HUE_NAVY, 4));
         for (int y = 0; y < 30; ++y) c.rect(0, y, 240, y + 1, menu_colour(HUE_NAVY, 3 + (30 - y) * 5 / 30));
