@@ -85,8 +85,7 @@ void sound_shutdown() {
     crowd_loop_stop();
     sfx_queue_destroy();
     TSK_Remove(&audio_task);
-    stream_destroy(speech_stream);
-    speech_stream = nullptr;
+    stream_system_shutdown();  // every stream holds a voice of the device: gone before it
     AUD_ShutDown();
     sound_device = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "frontend/calendar.h"
 #include "frontend/menu.h"
 #include "frontend/options_menu.h"
+#include "frontend/park_chooser.h"
 #include "frontend/item_helpers.h"
 #include "frontend/names.h"
 #include "frontend/pictures.h"
@@ -427,6 +428,7 @@ const MenuItemDecl derby_items[] = {
     DERBY_CHOICE(15, "EIGHT", derby_innings, 8, CHOICE_ROW + 7 * ROW_STEP, choose_derby_value),
     DERBY_CHOICE(15, "NINE", derby_innings, 9, CHOICE_ROW + 8 * ROW_STEP, choose_derby_value),
     decl(337, NODE_PLAIN, "START", derby_start, nullptr, 290, 106),
+    decl(337, NODE_PLAIN, "STADIUM", show_current_menu, nullptr, 330, 106, menu_park_derby),
     build_action(set_cursor_start, 0, 337),
     {},
 };

@@ -65,6 +65,7 @@ const MenuItemDecl main_items[] = {
     button(303, NODE_RESTING, "SEASON", open_season_menu, menu_season),
     button(303, NODE_RESTING, "TATER", open_derby_from_main_menu),
     button(303, NODE_RESTING, "PRACTICE", open_practice_menu, menu_practice),
+    button(303, NODE_RESTING, "NETWORK", choose_network_team),
     button(303, NODE_PLAIN, "OPTIONS", open_options_menu, menu_options),
     button(303, NODE_PLAIN, "QUIT", open_next_menu, menu_quit_screen),
     build_action(start_spinning_logo),

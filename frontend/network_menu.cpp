@@ -3,6 +3,7 @@
 #include "frontend/popups.h"
 #include "frontend/main_menu.h"
 #include "frontend/options_menu.h"
+#include "frontend/park_chooser.h"
 #include "frontend/season_slots.h"
 #include "frontend/transitions.h"
 #include "match/network.h"
@@ -18,6 +19,7 @@ const MenuItemDecl network_items[] = {
     build_action(set_help_id, 0),
     button("CREATE", net_host_game),
     button("JOIN", net_join_game),
+    button("STADIUM", show_current_menu, menu_park_network),
     button("OPTIONS", open_options_from_network, menu_options),
     back_item(back_to_main_menu_zoomed),
     build_action(set_cursor_start, 0, 303),

@@ -72,12 +72,7 @@ void draw_pause_text(const ItemDraw& d) {
 
 void draw_positioning_text(const ItemDraw& d, const char* text, bool targetable) {
     MenuNode* node = d.node;
-    Actor* panel = derby_status_actor;
-    if (panel && panel->render->buffer) {
-        OverlayDepth depth;
-        draw_text_sprite(panel->render->buffer, posn_panel_w, posn_panel_h, d.style, node->left - posn_panel_x,
-                         static_cast<int16_t>(node->pos) - posn_panel_y, d.colour, text, colour_mode);
-    }
+    draw_positioning_panel_text(d.style, node->left, static_cast<int16_t>(node->pos), d.colour, text);
     if (!targetable) {
         clear_node_box(node);
         return;
@@ -151,6 +146,14 @@ int16_t replay_bar_width() {
 }
 
 int16_t replay_bar_height() { return static_cast<int16_t>(set_frame_h(SET_GICO, replay_icons[0].frame) + 7); }
+
+void draw_positioning_panel_text(int style, int32_t x, int32_t y, int16_t colour, const char* text) {
+    Actor* panel = derby_status_actor;
+    if (!panel || !panel->render->buffer) return;
+    OverlayDepth depth;
+    draw_text_sprite(panel->render->buffer, posn_panel_w, posn_panel_h, style, x - posn_panel_x, y - posn_panel_y, colour,
+                     text, colour_mode);
+}
 
 void draw_overlay_item(const ItemDraw& d) {
     switch (d.decl->type) {

@@ -6,6 +6,10 @@
 struct ItemDraw;
 void draw_overlay_item(const ItemDraw& d);
 
+// Text into the positioning panel's image at the screen point (x, y) of its
+// baseline, in the style and colour given.
+void draw_positioning_panel_text(int style, int32_t x, int32_t y, int16_t colour, const char* text);
+
 // The replay bar's seven controls (types 343..349): the icon of each in the
 // "gico" set, mirrored or not, and the bar's size.
 constexpr int REPLAY_CONTROLS = 7;

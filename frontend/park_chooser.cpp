@@ -6,8 +6,10 @@
 #include "foundation/options.h"
 #include "foundation/teams.h"
 #include "frontend/controller_sides.h"
+#include "frontend/derby.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
+#include "frontend/network_menu.h"
 #include "frontend/pictures.h"
 #include "frontend/popups.h"
 #include "frontend/practice.h"
@@ -54,24 +56,29 @@ const MenuItemDecl exhibition_items[] = {
     {},
 };
 
-#define PRACTICE_PARK_ITEMS(name, screen)                                  \
+// DONE and back both go to the screen the chooser was opened from.
+#define RETURN_PARK_ITEMS(name, leave, screen)                             \
     const MenuItemDecl name[] = {                                          \
-        done(open_current_on_main_background, screen),                     \
-        back(open_current_on_main_background, screen),                     \
+        done(leave, screen),                                               \
+        back(leave, screen),                                               \
         action(set_cursor_start, 0, 337),                                  \
         action(add_park_picker_alt),                                       \
         {},                                                                \
     };
-PRACTICE_PARK_ITEMS(batting_items, menu_batting_practice)
-PRACTICE_PARK_ITEMS(pitching_items, menu_pitching_practice)
-PRACTICE_PARK_ITEMS(fielding_items, menu_fielding_practice)
-#undef PRACTICE_PARK_ITEMS
+RETURN_PARK_ITEMS(derby_items, open_next_menu, menu_derby)
+RETURN_PARK_ITEMS(network_items, open_current_on_main_background, menu_network)
+RETURN_PARK_ITEMS(batting_items, open_current_on_main_background, menu_batting_practice)
+RETURN_PARK_ITEMS(pitching_items, open_current_on_main_background, menu_pitching_practice)
+RETURN_PARK_ITEMS(fielding_items, open_current_on_main_background, menu_fielding_practice)
+#undef RETURN_PARK_ITEMS
 
 void redraw_items() { menu_redraw(menu_nodes.head); }
 
 }  // namespace
 
 const MenuItemDecl* const menu_park_exhibition[] = {park_items, exhibition_items, nullptr};
+const MenuItemDecl* const menu_park_derby[] = {park_items, derby_items, nullptr};
+const MenuItemDecl* const menu_park_network[] = {park_items, network_items, nullptr};
 const MenuItemDecl* const menu_park_batting[] = {park_items, batting_items, nullptr};
 const MenuItemDecl* const menu_park_pitching[] = {park_items, pitching_items, nullptr};
 const MenuItemDecl* const menu_park_fielding[] = {park_items, fielding_items, nullptr};

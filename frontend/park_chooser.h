@@ -9,8 +9,11 @@ extern uint8_t park_picture_shown;
 extern uint32_t park_picture_delay;  // frames left before the picture is drawn
 constexpr uint32_t PARK_PICTURE_WAIT = 30;
 
-// CHOOSE PARK of the exhibition road and of the three practice screens.
+// CHOOSE PARK of the exhibition road, the derby set-up, the network menu and
+// the three practice screens; every choice lands in park_team.
 extern const MenuItemDecl* const menu_park_exhibition[];
+extern const MenuItemDecl* const menu_park_derby[];
+extern const MenuItemDecl* const menu_park_network[];
 extern const MenuItemDecl* const menu_park_batting[];
 extern const MenuItemDecl* const menu_park_pitching[];
 extern const MenuItemDecl* const menu_park_fielding[];

@@ -17,6 +17,7 @@
 #include "frontend/preferences.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
+#include "match/overlay_draw.h"
 #include "onfield/anim.h"
 #include "onfield/actors.h"
 
@@ -191,8 +192,11 @@ void draw_pointer(int32_t x, int32_t y) {
     if (pointer_hidden) return;
     const SpriteImage* img = frame_image(SET_SICO, pointer_frame);
     if (!img) return;
-    // Over the stadium the match overlay shows the pointer; nothing is saved here.
-    if (program_state == PS_POSITIONING || program_state == PS_PAUSE) return;
+    // Over the stadium the pointer overlay draws the frame; nothing is saved here.
+    if (program_state == PS_POSITIONING || program_state == PS_PAUSE) {
+        if (hidden_overlay_actor) show_overlay_frame(hidden_overlay_actor, SET_SICO, pointer_frame, x, y);
+        return;
+    }
     lock_shell_surface(SHELL_BACK);
     auto* px = reinterpret_cast<uint8_t*>(shell_pixels);
     const int32_t pitch = shell_surface_frame.decode_width, rows = shell_surface_frame.decode_height;

@@ -18,6 +18,7 @@
 #include "onfield/camera.h"
 #include "onfield/helpers.h"
 #include "onfield/movement.h"
+#include "onfield/physics.h"
 
 uint8_t positioning_page;
 
@@ -133,8 +134,8 @@ void place_fielders() {
         if (!a || !a->motion) return;
         int16_t x = a->motion->x, z = a->motion->z;
         fielder_home_spot(a, &x, &z);
-        a->motion->x = x;
-        a->motion->z = z;
+        // Where it is drawn too: the paused match shows him there at once.
+        set_actor_position(a, x, a->motion->y, z);
     };
     for (Actor* a : infielder_actors) place(a);
     for (Actor* a : outfielder_actors) place(a);

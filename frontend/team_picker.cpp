@@ -65,7 +65,9 @@ const MenuItemDecl picker_items[] = {
 const MenuItemDecl home_items[] = {title("CHOOSE HOME"), back_item(leave_team_choice, menu_exhibition), {}};
 const MenuItemDecl away_items[] = {title("CHOOSE AWAY"), back_item(choose_home_team), {}};
 const MenuItemDecl season_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice, menu_season), {}};
-const MenuItemDecl network_team_items[] = {title("CHOOSE TEAM"), back_item(leave_team_choice), {}};
+// Esc from the network game's picker keeps the descriptions loaded.
+const MenuItemDecl network_team_items[] = {title("CHOOSE TEAM"), back_item(open_current_on_main_background, menu_main),
+                                           {}};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "frontend/item_draw.h"
 #include "frontend/item_helpers.h"
 #include "frontend/menu.h"
+#include "frontend/overlay_items.h"
 #include "frontend/pictures.h"
 #include "frontend/surfaces.h"
 #include "frontend/text.h"
@@ -172,7 +173,10 @@ void draw_text_item(const ItemDraw& d) {
         return;
     }
     const uint16_t t = decl->type;
-    if ((t >= 29 && t <= 32) || t == 316) {
+    if (program_state == PS_POSITIONING) {
+        // Over the stadium the positioning page's text goes into its panel.
+        draw_positioning_panel_text(d.style, x, n->pos, colour, text);
+    } else if ((t >= 29 && t <= 32) || t == 316) {
         draw_text_at(d.style, x, n->pos, COLOUR_SHADOW, text);
         draw_text_at(d.style, x, n->pos - 1, colour, text);
     } else {

@@ -75,6 +75,10 @@ bool set_loaded(int set) { return set >= 0 && set < SPRITE_SETS && sprite_sets[s
 
 bool user_pitches() { return program_state == PS_HUMAN_FIELDS || program_state == PS_TWO_HUMANS; }
 
+// The pitcher's sets seen from the mound are loaded only while the one human
+// pitches and in pitching practice; two humans watch from behind the plate.
+bool mound_view_sets() { return program_state == PS_HUMAN_FIELDS || game_mode == GM_PITCHING_PRACTICE; }
+
 bool count_empty() { return balls == 0 && strikes == 0; }
 
 void raise_warm_up(PitchingLine* line) {
@@ -476,7 +480,7 @@ int runners_running() {
 
 uint8_t stance_set(int which) {
     const int k = pitcher_sprite_class();
-    int entry = user_pitches() || game_mode == GM_PITCHING_PRACTICE ? 12 + k + which : k * 3 + which;
+    int entry = mound_view_sets() ? 12 + k + which : k * 3 + which;
     if (entry > 15) entry = 15;  // the pitching view's sets are used with pose 0
     return pitcher_stance_sets[entry];
 }

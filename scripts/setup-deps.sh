@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ make pkg-config python3
       libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
       clang libclang-rt-14-dev
-      xvfb x11-apps imagemagick sox espeak-ng procps)
+      xvfb x11-apps xdotool imagemagick sox espeak-ng procps)
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

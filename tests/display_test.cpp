@@ -129,8 +129,8 @@ TEST_F(Display, TheMenuPaletteConvertsIntoDisplayPixelsAndAMissingOneIsBlack) {
     WithDisplay({}, [](const std::string&) {
         ASSERT_NE(menu_palette16, nullptr);
         ASSERT_NE(overlay_palette16, nullptr);
-        EXPECT_EQ(menu_palette16[15], 0x7FFF) << "the font colour is white";
-        EXPECT_LT(menu_palette16[1], menu_palette16[15]);
+        EXPECT_EQ(menu_palette16[14], 0x7FFF) << "the font colour is white";
+        EXPECT_LT(menu_palette16[1], menu_palette16[14]);
     });
     gamedisplay::Options o;
     o.menu_palette = false;

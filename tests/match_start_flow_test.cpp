@@ -1,10 +1,12 @@
-// The screen flow into matches and back: the park chooser and the
-// controller-sides screen of an exhibition, PLAY BALL with two pads, batting
-// practice and back, and a season game from the hub, through the real game
-// entry on the stepped clock. The pad's presses and the ends of the halves
-// are scripted; each match is a real one.
+// The screen flow into matches and back: the pickers, the park chooser and
+// the controller-sides screen of an exhibition, PLAY BALL with two pads,
+// batting practice and back, and a season game from the hub reached through
+// the season menu, through the real game entry on the stepped clock. The
+// pad's presses and the ends of the halves are scripted; each match is a
+// real one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,6 +27,7 @@
 #include "frontend/preferences.h"
 #include "frontend/season_hub.h"
 #include "frontend/season_slots.h"
+#include "frontend/team_picker.h"
 #include "frontend/transitions.h"
 #include "league/match_stats.h"
 #include "league/season.h"
@@ -68,16 +71,45 @@ struct Halves {
     }
 };
 
-// The scripted pad on player one's controller: it presses the leave bit while asked to.
+// The scripted pad on player one's controller: it presses the leave bit while
+// asked to and, in play, pitches and bats for its side.
 bool leave_wanted;
 scriptpad::Driver* pad_driver;
+void AttachDriver(bool play) {
+    if (pad_driver) pad_driver->Detach();
+    scriptpad::Script s;
+    s.play = play;
+    pad_driver = new scriptpad::Driver(s);
+    pad_driver->on_poll = [](uint32_t) { return leave_wanted ? scriptpad::BIT_LEAVE : 0u; };
+    pad_driver->Attach();
+}
 Step AttachPad() {
-    return Do("the scripted pad on player one's controller", [] {
-        pad_driver = new scriptpad::Driver(scriptpad::Script{});
-        pad_driver->on_poll = [](uint32_t) { return leave_wanted ? scriptpad::BIT_LEAVE : 0u; };
-        pad_driver->Attach();
+    return Do("the scripted pad on player one's controller", [] { AttachDriver(false); });
+}
+
+// The whole match played by the pad against the computer, to its last out.
+bool reached_game_over;
+Step PlayWholeMatchUntil(const std::string& what, std::function<bool()> back) {
+    return WaitFor(
+        what,
+        [back] {
+            if (game_over) reached_game_over = true;
+            return program_state == PS_FRONT_END && back();
+        },
+        400000);
+}
+Step PadPlays() {
+    return Do("the pad plays the match", [] {
+        reached_game_over = false;
+        AttachDriver(true);
     });
 }
+Step CheckPlayedToItsEnd() {
+    return Check("played to its end, not abandoned", [] { return reached_game_over && !match_abandoned; });
+}
+
+// Tests labelled long run only in `make test-long`.
+bool LongRun() { return std::getenv("QM_LONG_FLOWS") != nullptr; }
 
 // Plays the match in progress until the front end is back: halves ended by
 // the script, the pad's leave bit once the inning asked for is over.
@@ -106,34 +138,36 @@ void Take() {
     snap.season = std::make_unique<SeasonRecord>(season_record);
 }
 
-TEST(MatchStartFlow, ExhibitionThroughTheParkAndTheSides) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::vector<Step> script = {
-        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
-        AttachPad(),
-        Do("the exhibition's clubs chosen: the park chooser of the exhibition", [] {
-            game_options.team1 = 2;
-            game_options.team2 = 17;
-            game_options.park_team = 2;
-            show_menu(menu_park_exhibition, 0, 0);
+// From the main menu through EXHIBITION, START and both pickers to CHOOSE PARK.
+void ExhibitionRoad(std::vector<Step>& script) {
+    script.insert(script.end(), {
+        Do("the clubs the pickers start from", [] {
+            game_options.team1 = 1;
+            game_options.team2 = 16;
+            game_options.park_team = 9;
         }),
-        WaitFor("CHOOSE PARK is up on DONE", [] { return OnScreen(menu_park_exhibition) && HotIs("DONE"); }, 60),
-        WaitFor("the first picture shows", [] { return park_picture_shown == 1; }, 40),
-        Shot("01_choose_park"),
+    });
+    DownTo(script, 1, "EXHIBITION");
+    script.insert(script.end(), {
+        Key("EXHIBITION", KEY_ENTER),
+        WaitFor("the exhibition menu on START", [] { return OnScreen(menu_exhibition) && Calm() && HotIs("START"); }, 60),
+        Key("START", KEY_ENTER),
+        WaitFor("CHOOSE HOME", [] { return OnScreen(menu_choose_home) && Calm() && HotIs("DONE"); }, 60),
         Key("right", KEY_RIGHT),
-        Check("the next park, its picture waits", [] { return game_options.park_team == 3 && !park_picture_shown; }),
-        Shot("02_the_logo_while_it_waits"),
-        WaitFor("30 idle frames on, the picture", [] { return park_picture_shown == 1; }, 34),
-        Check("not sooner", [] { return Frames() > 0 && park_picture_delay == 0; }),
-        Shot("03_the_next_park"),
-        Do("from the first park", [] { game_options.park_team = 0; }),
-        Key("left", KEY_LEFT),
-        Check("left wraps to the last club's park", [] { return game_options.park_team == 27; }),
-        Do("an all-star park stored", [] { game_options.park_team = 29; }),
-        WaitFor("its picture", [] { return park_picture_shown == 1; }, 34),
-        Check("is park 12's", [] { return game_options.park_team == 12; }),
-        Do("a wide picture at the right edge and above the top is clipped",
-           [] { overlay_pcx("pix\\ASHG.pcx", 500, -100); }),
+        Check("the home club", [] { return game_options.team1 == 2; }),
+        Key("DONE", KEY_ENTER),
+        WaitFor("CHOOSE AWAY", [] { return OnScreen(menu_choose_away) && Calm() && HotIs("DONE"); }, 60),
+        Key("right", KEY_RIGHT),
+        Check("the away club", [] { return game_options.team2 == 17; }),
+        Key("DONE", KEY_ENTER),
+        WaitFor("CHOOSE PARK is up on DONE", [] { return OnScreen(menu_park_exhibition) && HotIs("DONE"); }, 60),
+        Check("in the home club's park", [] { return game_options.park_team == 2; }),
+    });
+}
+
+// From CHOOSE PARK's DONE through the controller sides and the book to the match.
+void SidesAndBook(std::vector<Step>& script) {
+    script.insert(script.end(), {
         Key("Enter on DONE", KEY_ENTER),
         WaitFor("the controller sides", [] { return OnScreen(menu_controller_sides) && sides.entry == 1; }, 30),
         Shot("04_controller_sides"),
@@ -152,16 +186,73 @@ TEST(MatchStartFlow, ExhibitionThroughTheParkAndTheSides) {
             return game_mode == GM_EXHIBITION && game_options.human_players == 1 && visiting_side == 0 &&
                    game_options.team1 == snap.team2 && game_options.team2 == snap.team1;
         }),
-        PlayMatchUntil("the match played, then left after the third inning", [] { return OnScreen(menu_main); }, 3),
+    });
+}
+
+// Back on the main menu after the exhibition.
+void AfterExhibition(std::vector<Step>& script) {
+    script.insert(script.end(), {
         WaitFor("the main menu calm", [] { return Calm(); }, 60),
         Shot("06_main_menu_after"),
         Check("the clubs swapped back", [] { return game_options.team1 == snap.team1 && game_options.team2 == snap.team2; }),
-        Check("the season record as it was",
-              [] { return std::memcmp(&season_record, snap.season.get(), sizeof season_record) == 0; }),
+        Check("the season record as it was but the last game's summary, which every posted match writes", [] {
+            SeasonRecord then = *snap.season;
+            then.last_game_summary = season_record.last_game_summary;
+            return std::memcmp(&season_record, &then, sizeof season_record) == 0;
+        }),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
+    });
+}
+
+TEST(MatchStartFlow, ExhibitionThroughTheParkAndTheSides) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
+        AttachPad(),
     };
+    ExhibitionRoad(script);
+    script.insert(script.end(), {
+        WaitFor("the first picture shows", [] { return park_picture_shown == 1; }, 40),
+        Shot("01_choose_park"),
+        Key("right", KEY_RIGHT),
+        Check("the next park, its picture waits", [] { return game_options.park_team == 3 && !park_picture_shown; }),
+        Shot("02_the_logo_while_it_waits"),
+        WaitFor("30 idle frames on, the picture", [] { return park_picture_shown == 1; }, 34),
+        Check("not sooner", [] { return Frames() > 0 && park_picture_delay == 0; }),
+        Shot("03_the_next_park"),
+        Do("from the first park", [] { game_options.park_team = 0; }),
+        Key("left", KEY_LEFT),
+        Check("left wraps to the last club's park", [] { return game_options.park_team == 27; }),
+        Do("an all-star park stored", [] { game_options.park_team = 29; }),
+        WaitFor("its picture", [] { return park_picture_shown == 1; }, 34),
+        Check("is park 12's", [] { return game_options.park_team == 12; }),
+        Do("a wide picture at the right edge and above the top is clipped",
+           [] { overlay_pcx("pix\\ASHG.pcx", 500, -100); }),
+    });
+    SidesAndBook(script);
+    script.push_back(
+        PlayMatchUntil("the match played, then left after the third inning", [] { return OnScreen(menu_main); }, 3));
+    AfterExhibition(script);
     EXPECT_EXIT(screenflow::Run("exhib", std::move(script)), testing::ExitedWithCode(0), "complete after [0-9]+ frames");
+}
+
+TEST(LongFlow, AnExhibitionPlayedWholeByThePad) {
+    if (!LongRun()) GTEST_SKIP() << "make test-long plays it";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
+        AttachPad(),
+    };
+    ExhibitionRoad(script);
+    SidesAndBook(script);
+    script.insert(script.end(), {
+        PadPlays(),
+        PlayWholeMatchUntil("the whole match, then the main menu", [] { return OnScreen(menu_main); }),
+        CheckPlayedToItsEnd(),
+    });
+    AfterExhibition(script);
+    EXPECT_EXIT(screenflow::Run("lexhib", std::move(script)), testing::ExitedWithCode(0), "complete after [0-9]+ frames");
 }
 
 // Player two's stick: its hat moves his icon and its first button confirms.
@@ -207,7 +298,10 @@ TEST(MatchStartFlow, BattingPracticeAndBack) {
     std::vector<Step> script = {
         WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
         AttachPad(),
-        Do("the practice menu", [] { show_menu(menu_practice, 0, 1); }),
+    };
+    DownTo(script, 4, "PRACTICE");
+    script.insert(script.end(), {
+        Key("PRACTICE", KEY_ENTER),
         WaitFor("PRACTICE on BATTING", [] { return OnScreen(menu_practice) && Calm() && HotIs("BATTING"); }, 60),
         Shot("01_practice"),
         Key("BATTING", KEY_ENTER),
@@ -215,7 +309,7 @@ TEST(MatchStartFlow, BattingPracticeAndBack) {
         Shot("02_batting_practice"),
         Key("START", KEY_ENTER),
         WaitFor("batting practice runs", [] { return game_mode == GM_BATTING_PRACTICE && program_state != PS_FRONT_END; }, 200),
-        WaitFor("a while into it", [] { return Frames() >= 60; }, 80),
+        Pause("a while into it", 60),
         Do("QUIT GAME, as the pause menu ends it", [] { quit_match = 1; }),
         WaitFor("the batting practice screen again",
                 [] { return program_state == PS_FRONT_END && OnScreen(menu_batting_practice) && Calm(); }, 600),
@@ -236,7 +330,7 @@ TEST(MatchStartFlow, BattingPracticeAndBack) {
         Shot("06_fielding_practice"),
         Key("START", KEY_ENTER),
         WaitFor("fielding practice runs", [] { return game_mode == GM_FIELDING_PRACTICE && program_state != PS_FRONT_END; }, 200),
-        WaitFor("a while into it", [] { return Frames() >= 30; }, 60),
+        Pause("a while into it", 30),
         Do("an option changed since the last write; the pad's leave bit", [] {
             game_options.tracer = 1;  // its default is 0
             leave_wanted = true;
@@ -252,31 +346,38 @@ TEST(MatchStartFlow, BattingPracticeAndBack) {
         Shot("07_main_menu_after_leaving"),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
-    };
+    });
     EXPECT_EXIT(screenflow::Run("bat", std::move(script)), testing::ExitedWithCode(0), "complete after [0-9]+ frames");
 }
 
-TEST(MatchStartFlow, ASeasonGameFromTheHub) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::vector<Step> script = {
-        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
-        AttachPad(),
-        Do("a new season of 13 games for club 6: the hub", [] {
-            game_options.team1 = 6;
-            game_options.season_length = 1;
-            reset_season_stats();
-            setup_new_season();
-            show_menu(menu_season_hub, 0, 1);
-        }),
+// From the main menu through SEASON, NEW SEASON, the club and "13 GAMES" to the hub.
+void SeasonRoad(std::vector<Step>& script) {
+    script.insert(script.end(), {
+        Do("the club the season picker starts from", [] { game_options.team1 = 5; }),
+    });
+    DownTo(script, 2, "SEASON");
+    script.insert(script.end(), {
+        Key("SEASON", KEY_ENTER),
+        WaitFor("the season menu on NEW SEASON", [] { return OnScreen(menu_season) && Calm() && HotIs("NEW SEASON"); }, 60),
+        Key("NEW SEASON", KEY_ENTER),
+        WaitFor("CHOOSE TEAM", [] { return OnScreen(menu_choose_season_team) && Calm() && HotIs("DONE"); }, 60),
+        Key("right", KEY_RIGHT),
+        Check("club 6", [] { return game_options.team1 == 6; }),
+        Key("DONE", KEY_ENTER),
+        WaitFor("the season length", [] { return OnScreen(menu_season_length) && Calm() && HotIs("162 GAMES"); }, 60),
+    });
+    DownTo(script, 2, "13 GAMES");
+    script.insert(script.end(), {
+        Key("13 GAMES", KEY_ENTER),
         WaitFor("the hub on NEXT GAME", [] { return OnScreen(menu_season_hub) && Calm() && HotIs("NEXT GAME"); }, 60),
         Check("a 13-game season of club 6", [] { return game_options.season_length == 1 && game_options.team1 == 6; }),
         Shot("01_hub"),
-        Key("NEXT GAME", KEY_ENTER),
-        WaitFor("a season game of club 6", [] { return program_state == PS_SETTING_UP; }, 200),
-        Check("mode 1", [] { return game_mode == GM_SEASON && game_options.team1 == 6; }),
-        PlayMatchUntil("played to its end, the hub back", [] { return OnScreen(menu_season_hub); }),
-        WaitFor("calm", [] { return Calm(); }, 60),
-        Shot("02_hub_after"),
+    });
+}
+
+// The first game's result is posted and the league has played up to the user's next day.
+void FirstGamePosted(std::vector<Step>& script) {
+    script.insert(script.end(), {
         Check("the user's first slot has its result and flag 2",
               [] { return season_record.game_choice_flags[0] == 2 && season_record.season_results[6][0] != 255; }),
         Check("the user's club has one game posted, every club its games before the user's next day", [] {
@@ -288,6 +389,26 @@ TEST(MatchStartFlow, ASeasonGameFromTheHub) {
             }
             return true;
         }),
+    });
+}
+
+TEST(MatchStartFlow, ASeasonGameFromTheHub) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
+        AttachPad(),
+    };
+    SeasonRoad(script);
+    script.insert(script.end(), {
+        Key("NEXT GAME", KEY_ENTER),
+        WaitFor("a season game of club 6", [] { return program_state == PS_SETTING_UP; }, 200),
+        Check("mode 1", [] { return game_mode == GM_SEASON && game_options.team1 == 6; }),
+        PlayMatchUntil("played to its end, the hub back", [] { return OnScreen(menu_season_hub); }),
+        WaitFor("calm", [] { return Calm(); }, 60),
+        Shot("02_hub_after"),
+    });
+    FirstGamePosted(script);
+    script.insert(script.end(), {
         Check("the season has changes to save", [] { return season_unsaved == 1; }),
         Do("the next game left to the simulation: the hub again", [] {
             season_record.game_choice_flags[next_game_slot(6)] = 1;
@@ -305,8 +426,33 @@ TEST(MatchStartFlow, ASeasonGameFromTheHub) {
         Shot("03_save_first"),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
-    };
+    });
     EXPECT_EXIT(screenflow::Run("season", std::move(script)), testing::ExitedWithCode(0), "complete after [0-9]+ frames");
+}
+
+TEST(LongFlow, ASeasonGamePlayedWholeByThePad) {
+    if (!LongRun()) GTEST_SKIP() << "make test-long plays it";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Step> script = {
+        WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
+        AttachPad(),
+    };
+    SeasonRoad(script);
+    script.insert(script.end(), {
+        Key("NEXT GAME", KEY_ENTER),
+        WaitFor("a season game of club 6", [] { return program_state == PS_SETTING_UP; }, 200),
+        PadPlays(),
+        PlayWholeMatchUntil("the whole game, then the hub", [] { return OnScreen(menu_season_hub); }),
+        CheckPlayedToItsEnd(),
+        WaitFor("calm", [] { return Calm(); }, 60),
+        Shot("01_hub_after"),
+    });
+    FirstGamePosted(script);
+    script.insert(script.end(), {
+        Do("quit", [] { menu_quit = 1; }),
+        UntilExit("the game ends", [] {}),
+    });
+    EXPECT_EXIT(screenflow::Run("lseason", std::move(script)), testing::ExitedWithCode(0), "complete after [0-9]+ frames");
 }
 
 }  // namespace

@@ -50,11 +50,14 @@ TEST_F(PictureData, MenuPaletteIsSixteenHuesOfSixteenShades) {
     uint8_t rgb[PALETTE_BYTES];
     ASSERT_TRUE(load_palette_file("pal\\mmenu.pal", rgb));
     for (int hue = 0; hue < 16; ++hue)
-        for (int shade = 1; shade < 16; ++shade)
+        for (int shade = 1; shade < (hue == 0 ? 15 : 16); ++shade)
             EXPECT_GE(Brightness(rgb + (hue * 16 + shade) * 3), Brightness(rgb + (hue * 16 + shade - 1) * 3))
                 << "hue " << hue << " shade " << shade;
     EXPECT_LT(Brightness(rgb + 1 * 3), 30) << "colour 1 is the shadow";
-    EXPECT_EQ(Brightness(rgb + 15 * 3), 3 * 63) << "the font colour is white";
+    EXPECT_EQ(Brightness(rgb + 14 * 3), 3 * 63) << "the font colour is white";
+    // Greyed-out items are drawn in colour 15: a grey well apart from white and the dark.
+    EXPECT_GT(Brightness(rgb + 15 * 3), 3 * 20);
+    EXPECT_LT(Brightness(rgb + 15 * 3), 3 * 45);
     // The front end's text colours stand apart from the dark and from white.
     for (int index : {4, 5, 123, 127}) {
         EXPECT_GT(Brightness(rgb + index * 3), 40) << index;

@@ -1,12 +1,16 @@
 // The pointer's and the drag label's saved rectangles at the screen's edges,
-// put back only inside the surface, and the frame box of a scaled picture.
+// put back only inside the surface, the pointer over the paused stadium, and
+// the frame box of a scaled picture.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "foundation/options.h"
 #include "foundation/sprites.h"
 #include "frontend/pictures.h"
 #include "frontend/text.h"
+#include "onfield/actors.h"
+#include "tests/support/solid_frames.h"
 
 namespace {
 
@@ -38,6 +42,56 @@ TEST(SavedRects, APointerAtTheCornerSavesAndRestoresOnlyInsideTheSurface) {
         restore_rect(&saved, reinterpret_cast<uint8_t*>(screen.data()), &target);
         EXPECT_EQ(screen, clean) << c.x << "," << c.y;
     }
+}
+
+// Over the stadium (positioning, pause menu, replay viewer) the pointer's frame
+// becomes the pointer overlay's picture, placed by its hot spot; it follows
+// the cursor and the frame of the press.
+TEST(PointerOverTheStadium, TheOverlayShowsThePointerFrameAtTheCursor) {
+    solidframes::SolidSet sico{SET_SICO, std::vector<solidframes::SolidFrame>{
+                                             {12, 18, 3, 2, 77}, {14, 16, 5, 4, 78}, {1, 1, 0, 0, 1}}};
+    std::vector<uint8_t> image(size_t(16) * 18, 0);
+    ActorRender render{};
+    render.buffer = image.data();
+    render.buffer_size = uint32_t(image.size());
+    render.render_kind = 8;
+    ActorMotion motion{};
+    Actor overlay{nullptr, nullptr, nullptr, &render, nullptr, &motion};
+    Actor* const kept = hidden_overlay_actor;
+    const uint8_t kept_state = program_state;
+    hidden_overlay_actor = &overlay;
+    pointer_hidden = 0;
+    struct Case {
+        uint8_t state;
+        uint16_t frame;
+        int16_t x, y, left, top, w, h;
+        uint8_t colour;
+    };
+    const Case cases[] = {{PS_PAUSE, 0, 200, 150, 197, 148, 12, 18, 77},
+                          {PS_POSITIONING, 1, 10, 390, 5, 386, 14, 16, 78},
+                          {PS_PAUSE, 0, 0, 0, -3, -2, 12, 18, 77}};
+    for (const Case& c : cases) {
+        program_state = c.state;
+        pointer_frame = c.frame;
+        hide_actor(&overlay);
+        draw_pointer(c.x, c.y);
+        EXPECT_EQ(render.render_kind, 4) << c.x;
+        EXPECT_EQ(render.visible, 1) << c.x;
+        EXPECT_EQ(render.picture, image.data()) << c.x;
+        EXPECT_EQ(render.shown_w, c.w) << c.x;
+        EXPECT_EQ(render.shown_h, c.h) << c.x;
+        EXPECT_EQ(motion.x, c.left) << c.x;
+        EXPECT_EQ(motion.y, c.top) << c.x;
+        EXPECT_EQ(image[0], c.colour) << c.x;
+    }
+    // Hidden, the pointer leaves the overlay as it is.
+    hide_pointer();
+    hide_actor(&overlay);
+    draw_pointer(300, 300);
+    EXPECT_EQ(render.visible, 0);
+    EXPECT_EQ(motion.x, -3);
+    hidden_overlay_actor = kept;
+    program_state = kept_state;
 }
 
 TEST(FrameBoxes, ScaledFramesMoveTheirHotSpotWithTheScale) {

@@ -2,9 +2,11 @@
 // mound's height and the view of the next pitch.
 #include <gtest/gtest.h>
 
+#include "foundation/sprfile.h"
 #include "foundation/sprites.h"
 #include "league/match_stats.h"
 #include "league/players.h"
+#include "match/match_setup.h"
 #include "match/match_state.h"
 #include "onfield/ball.h"
 #include "onfield/base_running.h"
@@ -110,6 +112,32 @@ TEST_F(Pitcher, DeliveriesByWhoBatsAndTheRunners) {
         EXPECT_NE(std::find(c.animations.begin(), c.animations.end(), a), c.animations.end())
             << "mode " << int(c.mode) << " state " << int(c.state) << " gave " << a;
         EXPECT_EQ(rng_seed != settings_.seed, c.draws);
+    }
+}
+
+// After the meter a human's delivery runs to its release with only the
+// pitcher's sets the match loads in that state: from the mound for one human,
+// from behind the plate for two.
+TEST_F(Pitcher, AHumansDeliveryReleasesThePitchWithTheSetsOfItsView) {
+    constexpr GameEvent METER_SET = 100;
+    uint16_t frames_loaded[SPRITE_SETS];
+    for (int i = 0; i < SPRITE_SETS; ++i) frames_loaded[i] = sprite_sets[i].loaded;
+    for (uint8_t state : {PS_HUMAN_FIELDS, PS_TWO_HUMANS}) {
+        Start(GM_EXHIBITION, state);
+        const int16_t* loaded = pitcher_sprite_list();
+        for (uint8_t set : pitcher_stance_sets) {
+            bool listed = false;
+            for (const int16_t* l = loaded; *l != SET_LIST_END; ++l) listed |= *l == set;
+            sprite_sets[set].loaded = listed ? frames_loaded[set] : 0;
+        }
+        set_actor_position(pitcher_actor, 513, 0, 513);
+        pitcher_actor->motion->action = 92;
+        pitch_request.type = pitch_repertoire[0];
+        post_event_next(METER_SET);
+        RunUntil([] { return pitch_in_flight(); }, fieldrig::STEP_1, 300);
+        EXPECT_TRUE(pitch_in_flight()) << "program_state " << int(state) << ": the pitcher still in action "
+                             << pitcher_actor->motion->action << ", animation "
+                             << int(pitcher_actor->sequence->animation);
     }
 }
 

@@ -92,7 +92,7 @@ TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
         Key("up", KEY_UP),
         WaitFor("EXHIBITION is hot again", [] { return HotIs("EXHIBITION"); }, 10),
         Check("the stick moved the cursor", [] { return cursor_mode == 2; }),
-        MouseTo("the mouse over the sixth button", 300, 305),
+        MouseTo("the mouse over the seventh button", 300, 325),
         WaitFor("OPTIONS is hot", [] { return HotIs("OPTIONS"); }, 10),
         Check("the pointer moved the cursor", [] { return cursor_mode == 1; }),
         Shot("02_options_hot"),
@@ -120,7 +120,7 @@ TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
         WaitFor("the main menu is back", [] { return OnScreen(menu_main) && Calm(); }, 30),
         WaitFor("PLAY BALL is hot", [] { return HotIs("PLAY BALL"); }, 10),
         Shot("05_main_menu_again"),
-        MouseTo("the mouse over QUIT", 300, 345),
+        MouseTo("the mouse over QUIT", 300, 365),
         WaitFor("QUIT is hot", [] { return HotIs("QUIT"); }, 10),
         Key("Enter on QUIT", KEY_ENTER),
         WaitFor("the QUIT screen again", [] { return OnScreen(menu_quit_screen) && Calm() && HotIs("YES"); }, 30),
@@ -143,7 +143,7 @@ TEST(ScreenFlow, MainMenuHelpQuitAndBack) {
 TEST(ScreenFlow, TheGameStartsOnItsMenuAndQuitsThroughTheQuitScreenSavingThePreferences) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Step> script = {WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); })};
-    for (int i = 0; i < 6; ++i) script.push_back(Key("down", KEY_DOWN));
+    for (int i = 0; i < 7; ++i) script.push_back(Key("down", KEY_DOWN));
     script.push_back(Check("QUIT is hot", [] { return HotIs("QUIT"); }));
     script.push_back(Key("Enter on QUIT", KEY_ENTER));
     script.push_back(WaitFor("the QUIT screen with YES hot", [] { return OnScreen(menu_quit_screen) && Calm() && HotIs("YES"); }, 30));

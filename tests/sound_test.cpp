@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "engine/platform/tasks.h"
 #include "foundation/options.h"
@@ -195,6 +197,24 @@ TEST_F(SoundLayer, ModeMusicAsksForItsTrack) {
     speech_mode();
     play_music_track(2);
     EXPECT_EQ(music_request, nullptr) << "only in music mode";
+}
+
+// A tool may take the speech stream away (matchrun without speech) and the
+// program end while it is away: the stream still holds a voice of the device,
+// so it must go before the device does. The freed device and its lock are
+// filled with garbage, as later blocks reuse them; touching them would hang.
+TEST_F(SoundLayer, AStreamTakenAwayGoesBeforeTheDevice) {
+    ASSERT_NE(speech_stream, nullptr);
+    speech_stream = nullptr;
+    sfx_bank_free();
+    sound_shutdown();
+    std::vector<void*> reuse;
+    for (size_t size : {sizeof(AudDevice), sizeof(std::recursive_mutex), sizeof(AudVoice)})
+        for (int i = 0; i < 64; ++i)
+            if (void* p = MEM_Alloc(size, 0)) std::memset(p, 0xFF, size), reuse.push_back(p);
+    stream_system_shutdown();
+    for (void* p : reuse) MEM_Free(p);
+    EXPECT_EQ(speech_stream, nullptr);
 }
 
 TEST(SoundWithoutADevice, EveryCallDoesNothing) {

@@ -179,7 +179,7 @@ TEST(TeamChoiceFlow, EveryOptionsPageAndControllersAndTheChangesOutliveTheRun) {
         WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm() && hot_node; }),
         Check("the defaults", [] { return game_options.batter_skill_1 == 2 && game_options.music_volume == 2; }),
     };
-    Pick(script, 5, "OPTIONS");
+    Pick(script, 6, "OPTIONS");
     script.push_back(WaitFor("the options menu", OptionsMenuCalm, 40));
     script.push_back(Check("it goes back to the main menu", [] { return options_return == 2; }));
     script.push_back(Shot("01_options_menu"));
@@ -212,7 +212,7 @@ TEST(TeamChoiceFlow, EveryOptionsPageAndControllersAndTheChangesOutliveTheRun) {
     script.push_back(Check("player one has the keyboard", [] { return game_options.controller_kind_1 == KIND_KEYBOARD; }));
     script.push_back(Key("Esc", KEY_ESC));
     script.push_back(WaitFor("the main menu", [] { return OnScreen(menu_main) && Calm() && HotIs("PLAY BALL"); }, 40));
-    Pick(script, 6, "QUIT");
+    Pick(script, 7, "QUIT");
     script.push_back(WaitFor("the QUIT screen", [] { return HotIs("YES") && Calm(); }, 40));
     script.push_back(Key("Enter on YES", KEY_ENTER));
     script.push_back(UntilExit("the game ends", [] {}));
@@ -255,7 +255,7 @@ TEST(TeamChoiceFlow, WithAPadAndTheKeyboardPlayerTwosPageFollows) {
             return game_options.controller_kind_1 == KIND_FOUR_BUTTON && game_options.controller_kind_2 == KIND_KEYBOARD;
         }),
     };
-    Pick(script, 5, "OPTIONS");
+    Pick(script, 6, "OPTIONS");
     script.push_back(WaitFor("the options menu", OptionsMenuCalm, 40));
     Page(script, 5, "CONTROLLERS", "CONTROLLERS", "MOUSE/KEYS", "09_controllers_pad");
     PadPress(script, "the pad's select on MOUSE/KEYS (the keyboard is parked)");

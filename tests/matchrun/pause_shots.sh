@@ -18,7 +18,17 @@ shoot() {  # shoot <window|headless> <name> <frames> <expected end> matchrun arg
     dir="$out/$name"
     mkdir -p "$dir"
     rm -f "$dir"/*.ppm "$dir"/*.png
-    if [ "$where" = window ]; then
+    if [ "$where" = pointer ]; then
+        # The window system's mouse sweeps over the panel while the match runs.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
+            xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+                "$@" & run=$!
+                i=0
+                while kill -0 $run 2> /dev/null; do
+                    i=$((i + 1)); xdotool mousemove $((300 + i % 40 * 3)) $((250 + i % 10)) 2> /dev/null; sleep 0.1
+                done
+                wait $run' sh "$matchrun" --quiet "$@" --shots "$dir" --at "$at" > "$dir/log.txt"
+    elif [ "$where" = window ]; then
         # The window system's libraries keep blocks to the end: no leak check in the window.
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
             xvfb-run -a -s "-screen 0 1024x768x24" "$matchrun" --quiet "$@" --shots "$dir" --at "$at" > "$dir/log.txt"
@@ -38,6 +48,10 @@ shoot window during_play 14,20 "$left" --mode 2 --script "10:pause,40:pause" --f
 # The first press takes the derby panel away.
 shoot window derby 145,152 "$left" --mode 4 --script "100:pause,140:pause,180:pause" --frames 200
 shoot window practice 105,112 "$left" --mode 5 --script "100:pause,140:pause" --frames 160
+# The mouse pointer over the paused match.
+if command -v xdotool > /dev/null; then
+    shoot pointer pointer 130,170 "$left" --mode 2 --script "100:pause,200:pause" --frames 220
+fi
 shoot window player_two 105,112 "$left" --mode 2 --humans 2 --second-pad --script "100:pause2@2,140:pause2@2" --frames 160
 # QUIT GAME, then QUIT GAME again: the match is over.
 shoot headless quit_game 110,122,126 "next return_to_main_menu," --mode 2 \

@@ -179,6 +179,12 @@ bool OnScreen(MenuList list) {
 
 bool Calm() { return !transition.zoom_on && !transition.fade_on; }
 
+void DownTo(std::vector<Step>& script, int n, const char* text) {
+    constexpr int KEY_DOWN = 81;
+    for (int i = 0; i < n; ++i) script.push_back(Key("down", KEY_DOWN));  // each press its own state
+    script.push_back(WaitFor(std::string(text) + " is hot", [text] { return HotIs(text); }, 10));
+}
+
 bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 
 MenuNode* Find(uint16_t type, const char* text, int param) {

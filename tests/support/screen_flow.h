@@ -27,6 +27,8 @@ Step Check(const std::string& what, std::function<bool()> test);
 // A key by its USB usage (Enter 40, Esc 41, F1 58, right 79, left 80, down 81,
 // up 82): down now, up two frames later; the script goes on when it is up.
 Step Key(const std::string& what, int scancode);
+// Adds to the script: the down key n times, then a wait until the item of that text is hot.
+void DownTo(std::vector<Step>& script, int n, const char* text);
 // The mouse to a client point of the game's window.
 Step MouseTo(const std::string& what, int x, int y);
 // Lets the frames pass.

@@ -312,7 +312,7 @@ bool menu_picture(const std::string& dir, Image& im, std::string& error) {
     for (auto [x, y] : {std::pair{320, 244}, {514, 320}, {126, 320}}) im.rect(x - 6, y - 4, x + 6, y + 4, WHITE);
     im.rect(0, 213, PICTURE_W, 216, {30, 80, 40});
     // The screens' title plaques stand at the top; the picture's own name sits below the buttons.
-    return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 14), 320, 392, "Q U I L L M A R K   9 7", WHITE, true, error);
+    return draw_text(im, font(dir, "DejaVuSans-Bold.ttf", 14), 320, 397, "Q U I L L M A R K   9 7", WHITE, true, error);
 }
 
 namespace {

@@ -56,7 +56,13 @@ bool EventListed(GameEvent ev) {
 // Over the network the pad is this machine's player: the creator's side 0 or the joiner's side 1.
 bool NetworkSideBats() { return batting_side == (net_role == 2 ? 1 : 0); }
 
-bool DriverFields() {
+// Two humans on this machine: player one plays side 0, player two side 1.
+bool LocalTwoHumans() { return game_mode != GM_NETWORK && program_state == PS_TWO_HUMANS; }
+bool PlayerSideBats(int player) { return (player == 1) == (side0_batting() != 0); }
+
+bool DriverFields(int player) {
+    if (LocalTwoHumans()) return !PlayerSideBats(player);
+    if (player != 1) return false;
     if (game_mode == GM_PITCHING_PRACTICE) return true;
     if (game_mode == GM_NETWORK) return program_state == PS_TWO_HUMANS && !NetworkSideBats();
     return program_state == PS_HUMAN_FIELDS;
@@ -68,7 +74,9 @@ bool PitchToSwingAt() {
     return pitch_in_flight() && ball_actor && ball_actor->motion->x + ball_actor->motion->z < SWING_DISTANCE;
 }
 
-bool DriverBats() {
+bool DriverBats(int player) {
+    if (LocalTwoHumans()) return PlayerSideBats(player);
+    if (player != 1) return false;
     if (game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE) return true;
     if (game_mode == GM_NETWORK) return program_state == PS_TWO_HUMANS && NetworkSideBats();
     return program_state == PS_HUMAN_BATS;
@@ -149,42 +157,43 @@ uint16_t Driver::Random() {
     return x;
 }
 
-uint32_t Driver::PlayBits() {
+uint32_t Driver::PlayBits(int player) {
+    Player& me = players_[player - 1];
     uint32_t bits = 0;
-    if (DriverFields() && pitcher_actor) {
+    if (DriverFields(player) && pitcher_actor) {
         const uint16_t action = pitcher_actor->motion->action;
-        if (pitch_step_ == 0 && EventListed(EV_CHOOSE_PITCH)) {
+        if (me.pitch_step == 0 && EventListed(EV_CHOOSE_PITCH)) {
             // A slot that holds a pitch: up, right, down, left choose 0..3.
             uint8_t slots = 0;
             while (slots < 4 && pitch_repertoire[slots] != NO_PITCH) ++slots;
-            pitch_slot_ = static_cast<uint8_t>(slots ? Random() % slots : 0);
+            me.pitch_slot = static_cast<uint8_t>(slots ? Random() % slots : 0);
             static constexpr uint32_t directions[4] = {BIT_UP, BIT_RIGHT, BIT_DOWN, BIT_LEFT};
-            bits |= directions[pitch_slot_];
-            pitch_step_ = 1;
-        } else if (pitch_step_ >= 1) {
+            bits |= directions[me.pitch_slot];
+            me.pitch_step = 1;
+        } else if (me.pitch_step >= 1) {
             // The pitch button anew every other poll: the target, then the meter.
             if (action == PITCHER_CHOSEN || action == PITCHER_AIMED) {
-                if (!(last_bits_ & BIT_PITCH)) bits |= BIT_PITCH;
-                ++pitch_step_;
-            } else if (pitch_step_ > 2) {
-                pitch_step_ = 0;
+                if (!(me.last_bits & BIT_PITCH)) bits |= BIT_PITCH;
+                ++me.pitch_step;
+            } else if (me.pitch_step > 2) {
+                me.pitch_step = 0;
             }
         }
         // A fielder holding the ball throws where the game chooses (the throw
         // button without a direction): on to the relay or the next base.
-        if (pitch_step_ == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
+        if (me.pitch_step == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
     } else {
-        pitch_step_ = 0;
+        me.pitch_step = 0;
     }
-    if (DriverBats() && batter_actor) {
+    if (DriverBats(player) && batter_actor) {
         if (PitchToSwingAt()) {
-            if (!swing_decided_) {
-                swing_decided_ = true;
-                swing_ = Random() % 100 < script_.swing_percent;
+            if (!me.swing_decided) {
+                me.swing_decided = true;
+                me.swing = Random() % 100 < script_.swing_percent;
             }
-            if (swing_ && !(last_bits_ & BIT_SWING)) bits |= BIT_SWING;
+            if (me.swing && !(me.last_bits & BIT_SWING)) bits |= BIT_SWING;
         } else {
-            swing_decided_ = false;
+            me.swing_decided = false;
         }
     }
     return bits;
@@ -196,8 +205,8 @@ uint32_t Driver::NextBits() {
     for (const Press& p : script_.presses)
         if (p.poll == poll && p.player == 1) bits |= p.bits;
     if (script_.leave_at && poll == script_.leave_at) bits |= BIT_LEAVE;
-    if (script_.play) bits |= PlayBits();
-    last_bits_ = bits;
+    if (script_.play) bits |= PlayBits(1);
+    players_[0].last_bits = bits;
     log_.push_back(bits);
     return bits;
 }
@@ -207,6 +216,8 @@ uint32_t Driver::NextBitsTwo() {
     uint32_t bits = 0;
     for (const Press& p : script_.presses)
         if (p.poll == poll && p.player == 2) bits |= p.bits;
+    if (script_.play) bits |= PlayBits(2);
+    players_[1].last_bits = bits;
     log_two_.push_back(bits);
     return bits;
 }

@@ -3,8 +3,9 @@
 // one's pad: presses given by poll number (the leave button, the derby
 // panel's key), or, in play, a pitch chosen when the pitcher asks for one and
 // takes or swings when its side bats, from its own generator. Presses given
-// for player two go to the pad of the port player two owns, if any. The bits
-// are added after the pad has read its device, as if held on it.
+// for player two go to the pad of the port player two owns, if any; with two
+// humans on one machine player two's pad plays side 1 as player one's plays
+// side 0. The bits are added after the pad has read its device, as if held on it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -61,18 +62,23 @@ public:
     uint32_t NextBitsTwo();
 
 private:
+    // One player's pad in play.
+    struct Player {
+        uint32_t last_bits = 0;
+        int pitch_step = 0;    // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
+        uint8_t pitch_slot = 0;
+        bool swing_decided = false;
+        bool swing = false;
+    };
+
     uint16_t Random();
-    uint32_t PlayBits();
+    uint32_t PlayBits(int player);
 
     Script script_;
     uint32_t polls_ = 0, polls_two_ = 0;
     uint16_t state_;
     std::vector<uint32_t> log_, log_two_;
-    uint32_t last_bits_ = 0;
-    int pitch_step_ = 0;       // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
-    uint8_t pitch_slot_ = 0;
-    bool swing_decided_ = false;
-    bool swing_ = false;
+    Player players_[2];
 };
 
 }  // namespace scriptpad

@@ -273,9 +273,10 @@ sprw::Frame pointer(int step) {
     return finish(c, 0, 0);
 }
 
-// The stacked menu button: a bevelled bar the button's text stands on.
+// The stacked menu button: a bevelled bar the button's text stands on. Eight
+// of them 40 apart fit between the title plaque and the picture's bottom line.
 sprw::Frame stacked_button() {
-    constexpr int W = 448, H = 36;
+    constexpr int W = 448, H = 32;
     Canvas c(W, H, 0);
     for (int y = 0; y < H; ++y) {
         const int shade = 12 - std::abs(2 * y - H) * 7 / H;  // lighter in the middle rows
@@ -297,9 +298,10 @@ sprw::Frame stacked_button() {
     return finish(c, 0, 0);
 }
 
-// A title plaque: a framed board with its screen's name, drawn from its top-left.
+// A title plaque: a framed board with its screen's name. The hot spot is on
+// its left edge, so the board stands above a full stack of buttons.
 sprw::Frame plaque(const std::string& label) {
-    constexpr int W = 280, H = 40;
+    constexpr int W = 280, H = 38, HOT_Y = 21;
     Canvas c(W, H, menu_colour(HUE_NAVY, 5));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) c.put(x, y, menu_colour(HUE_NAVY, 3 + (H - y) * 5 / H));
@@ -307,7 +309,7 @@ sprw::Frame plaque(const std::string& label) {
     c.frame(2, 2, W - 2, H - 2, menu_colour(HUE_ORANGE, 8));
     const int lw = label_width(label, 2);
     draw_label(c, (W - lw) / 2, (H - 14) / 2, label, FONT_COLOUR, 2);
-    return finish(c, 0, 0);
+    return finish(c, 0, HOT_Y);
 }
 
 // A league badge: a shield with the league's number.

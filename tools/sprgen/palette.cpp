@@ -26,6 +26,10 @@ void ramp(ViewPalette& p, int first, Rgb top) {
 ViewPalette menu_view_palette() {
     ViewPalette p{};
     for (int h = 0; h < 16; ++h) ramp(p, h * 16, HUE_RGB[h]);
+    // The grey ramp ends in white one shade early: its last entry is the
+    // front end's greyed-out colour.
+    p[MENU_GREYED - 1] = HUE_RGB[HUE_GREY];
+    p[MENU_GREYED] = {128, 128, 132};
     return p;
 }
 

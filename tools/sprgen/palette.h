@@ -2,7 +2,8 @@
 // view it with.
 //
 // Interface art (fonts, icons, menu art) uses the menu palette's layout: 16
-// hues of 16 shades, index = hue x 16 + shade (shade 15 the lightest).
+// hues of 16 shades, index = hue x 16 + shade (shade 15 the lightest; the
+// greys end in white at 14, and 15 is the greyed-out colour).
 // Player and umpire art uses the kit palettes' layout below: 0 transparent,
 // 1 the shadow, 64-127 skin (replaced by the skin palettes), the rest the
 // club's kit.
@@ -16,9 +17,14 @@ enum Hue : uint8_t {
     HUE_GREY = 0, HUE_RED, HUE_ORANGE, HUE_YELLOW, HUE_GREEN, HUE_DARK_GREEN, HUE_CYAN, HUE_BLUE,
     HUE_NAVY, HUE_PURPLE, HUE_MAGENTA, HUE_BROWN, HUE_TAN, HUE_PINK, HUE_OLIVE, HUE_STEEL,
 };
-constexpr uint8_t menu_colour(Hue hue, int shade) { return uint8_t(hue * 16 + (shade < 0 ? 0 : shade > 15 ? 15 : shade)); }
+// Colour 15 is the front end's greyed-out colour, so the grey ramp stops at 14 (white).
+constexpr uint8_t MENU_GREYED = 15;
+constexpr uint8_t menu_colour(Hue hue, int shade) {
+    const int top = hue == HUE_GREY ? 14 : 15;
+    return uint8_t(hue * 16 + (shade < 0 ? 0 : shade > top ? top : shade));
+}
 
-// The one colour of every font glyph: the lightest grey.
+// The one colour of every font glyph: white.
 constexpr uint8_t FONT_COLOUR = menu_colour(HUE_GREY, 15);
 
 // Kit palette layout: a ramp of 16 shades each.
