@@ -41,6 +41,9 @@ bool second_button_activates(uint16_t t) {
 
 Pad* pad_two() { return player_two_pad ? player_two_pad : player_one_pad; }
 
+// Player two has a pad of his own (over the network: the joiner's words).
+bool two_humans() { return player_two_pad && player_two_pad != &idle_pad && player_two_pad != player_one_pad; }
+
 void place_cursor(int16_t x, int16_t y) {
     cursor_x = x;
     cursor_y = y;
@@ -250,15 +253,20 @@ void menu_frame() {
     frame_start();
     poll_controllers();
     if (program_state != PS_FRONT_END && game_mode == GM_NETWORK) {
-        if (!player_two_pad) player_two_pad = &idle_pad;
-        net_recv_frame(&player_two_pad->current, &player_two_pad->pressed);
-        if (player_one_pad) net_send_frame(player_one_pad->current, player_one_pad->pressed);
+        const Pad* local = player_one_pad;
+        if (net_apply_frame()) {
+            net_close();
+            menu_back = 1;
+        }
+        net_send_pad(local);
     }
     transition_step();
     run_frame_tasks();
 
     const Pad* one = player_one_pad;
     const Pad* two = pad_two();
+    // Inside a match a menu answers its own player's pad alone.
+    if (program_state != PS_FRONT_END && two_humans()) (menu_player == 2 ? one : two) = nullptr;
     const uint32_t pressed = (one ? one->pressed : 0) | (two ? two->pressed : 0);
     const uint32_t held = (one ? one->current : 0) | (two ? two->current : 0);
     const uint32_t dirs = ACT_UP | ACT_RIGHT | ACT_DOWN | ACT_LEFT;

@@ -122,23 +122,9 @@ uint8_t game_frame() {
 
     match_ticks += static_cast<uint32_t>(frame_ticks());
 
-    if (game_mode == GM_NETWORK) {
-        if (!player_two_pad) player_two_pad = &idle_pad;
-        Pad* peer = player_two_pad;
-        if (net_role == 2 && player_one_pad) {
-            player_two_pad->current = player_one_pad->current;
-            player_two_pad->pressed = player_one_pad->pressed;
-            peer = player_one_pad;
-        }
-        uint32_t held = 0, pressed = 0;
-        if (net_recv_frame(&held, &pressed)) {
-            net_close();
-            return 1;
-        }
-        if (peer) {
-            peer->current = held;
-            peer->pressed = pressed;
-        }
+    if (game_mode == GM_NETWORK && net_apply_frame()) {
+        net_close();
+        return 1;
     }
     // The words both machines apply this frame: the creator's, then the joiner's.
     const uint32_t applied_one = player_one_pad ? player_one_pad->pressed : 0;
@@ -149,9 +135,7 @@ uint8_t game_frame() {
 
     if (game_mode == GM_NETWORK) {
         poll_controllers();
-        if (!player_two_pad) player_two_pad = &idle_pad;
-        if (player_one_pad) net_send_frame(player_one_pad->current, player_one_pad->pressed);
-        else net_send_frame(0, 0);
+        net_send_pad(player_one_pad);
     }
 
     const bool camera_cut = redraw_all != 0;

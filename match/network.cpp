@@ -237,6 +237,39 @@ uint32_t net_recv_frame(uint32_t* held, uint32_t* pressed) {
     return 1;
 }
 
+Pad net_pads[2];
+
+namespace {
+
+uint32_t sent_held, sent_pressed;
+
+void put_words(Pad& pad, uint32_t held, uint32_t pressed) {
+    pad.previous = pad.current;
+    pad.current = held;
+    pad.changed = pad.previous ^ held;
+    pad.pressed = pressed;
+}
+
+}  // namespace
+
+uint32_t net_apply_frame() {
+    uint32_t held = 0, pressed = 0;
+    const uint32_t ended = net_recv_frame(&held, &pressed);
+    const int own = net_role == 2 ? 1 : 0;
+    // A match that ends applies no more input on either side.
+    put_words(net_pads[own], ended ? 0 : sent_held, ended ? 0 : sent_pressed);
+    put_words(net_pads[1 - own], held, pressed);
+    player_one_pad = &net_pads[0];
+    player_two_pad = &net_pads[1];
+    return ended;
+}
+
+void net_send_pad(const Pad* local) {
+    sent_held = local ? local->current : 0;
+    sent_pressed = local ? local->pressed : 0;
+    net_send_frame(sent_held, sent_pressed);
+}
+
 namespace {
 
 const MenuItemDecl waiting_items[] = {{}};
@@ -335,7 +368,8 @@ void await_peer(bool (*exchange)()) {
             net_peer_id = m.sender;
             if (!exchange()) break;
             hand_over_lineups();
-            net_send_frame(0, 0);
+            for (Pad& p : net_pads) p = Pad{};
+            net_send_pad(nullptr);
             start_3d_game(GM_NETWORK, NEW_GAME);
             return;
         }

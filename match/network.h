@@ -44,6 +44,17 @@ uint32_t net_recv_setup(uint8_t* team, uint16_t* seed, uint8_t* batter_skill, ui
 uint32_t net_recv_frame(uint32_t* held, uint32_t* pressed);
 // Sends the own two pad words with the current seed.
 void net_send_frame(uint32_t held, uint32_t pressed);
+
+struct Pad;
+// The words both machines apply in a frame: the creator's, then the joiner's.
+extern Pad net_pads[2];
+// Takes the peer's words and points player one's and player two's pads at what
+// both machines apply: the creator's words and the joiner's, each the ones its
+// machine sent last. 1 when the match ends (see net_recv_frame).
+uint32_t net_apply_frame();
+// Sends the words of this machine's pad (none: idle) and keeps them for the
+// next net_apply_frame.
+void net_send_pad(const Pad* local);
 // The joiner's own play options, put back after a network match.
 void net_restore_options();
 // One frame of the waiting screens.

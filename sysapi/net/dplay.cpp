@@ -26,76 +26,16 @@ const GUID DPSPGUID_IPX = {0x6F1C8A30, 0x51D2, 0x4E9B, {0x9A, 0x17, 0x3C, 0x5D, 
 
 namespace {
 
-using sysapi::net::Endpoint;
-using sysapi::net::UdpSocket;
+using namespace sysapi::net;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t MAGIC = 0x50444D51;  // "QMDP"
-constexpr size_t HEADER = 24;
-constexpr size_t MAX_FRAME = HEADER + 16 + DP_MAX_MESSAGE;
+constexpr size_t MAX_FRAME = FRAME_HEADER + 16 + DP_MAX_MESSAGE;
 constexpr auto RESEND = std::chrono::milliseconds(100);
 constexpr auto KEEP_ALIVE = std::chrono::milliseconds(250);
 constexpr auto SILENCE = std::chrono::seconds(10);
 constexpr auto JOIN_WAIT = std::chrono::seconds(2);
 constexpr size_t QUEUE_LIMIT = 256;
 constexpr uint32_t AHEAD_LIMIT = 512;
-
-enum Kind : uint8_t { QUERY = 1, ANSWER, JOIN, WELCOME, REFUSE, DATA, ACK, ALIVE, BYE };
-// What a DATA frame carries: the first byte of its payload.
-enum Carried : uint8_t { APP = 1, PLAYER_ASK, PLAYER_GIVEN, PLAYER_REFUSED, PLAYER_ADDED, PLAYER_DELETED };
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-uint32_t Get32(const uint8_t* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-struct Frame {
-    uint32_t session = 0, sender = 0, seq = 0, ack = 0;
-    uint8_t kind = 0;
-    std::vector<uint8_t> payload;
-};
-
-std::vector<uint8_t> Encode(const Frame& f) {
-    std::vector<uint8_t> out;
-    Put32(out, MAGIC);
-    Put32(out, f.session);
-    Put32(out, f.sender);
-    Put32(out, f.seq);
-    Put32(out, f.ack);
-    Put32(out, uint32_t(f.kind) | uint32_t(f.payload.size()) << 16);
-    out.insert(out.end(), f.payload.begin(), f.payload.end());
-    Put32(out, 0);
-    const uint32_t crc = Crc32(out.data(), out.size() - 4);
-    for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
-    return out;
-}
-
-// False for a frame whose magic, length or CRC is wrong.
-bool Decode(const uint8_t* data, size_t size, Frame* f) {
-    if (size < HEADER + 4 || Get32(data) != MAGIC) return false;
-    const uint32_t word = Get32(data + 20);
-    const size_t length = word >> 16;
-    if ((word & 0xFF00u) || size != HEADER + length + 4) return false;
-    if (Crc32(data, size - 4) != Get32(data + size - 4)) return false;
-    f->session = Get32(data + 4);
-    f->sender = Get32(data + 8);
-    f->seq = Get32(data + 12);
-    f->ack = Get32(data + 16);
-    f->kind = static_cast<uint8_t>(word & 0xFF);
-    f->payload.assign(data + HEADER, data + HEADER + length);
-    return true;
-}
 
 struct Message {
     DPID from, to;
@@ -192,7 +132,7 @@ public:
                 Frame q;
                 q.kind = QUERY;
                 q.payload = guid;
-                const std::vector<uint8_t> bytes = Encode(q);
+                const std::vector<uint8_t> bytes = EncodeFrame(q);
                 probe.SendTo(discovery, bytes.data(), bytes.size());
                 next_query = now + std::chrono::milliseconds(500);
             }
@@ -201,7 +141,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
             const int got = probe.Receive(buf, sizeof buf, &from, static_cast<int>(std::min<long long>(left, 50)));
             Frame f;
-            if (got <= 0 || !Decode(buf, static_cast<size_t>(got), &f) || f.kind != ANSWER) continue;
+            if (got <= 0 || !DecodeFrame(buf, static_cast<size_t>(got), &f) || f.kind != ANSWER) continue;
             if (f.payload.size() != 12 + DPSESSIONNAMELEN || !f.session) continue;
             bool seen = false;
             for (const Found& s : found) seen = seen || s.desc.dwSession == f.session;
@@ -302,7 +242,7 @@ private:
                 Frame j;
                 j.session = session;
                 j.kind = JOIN;
-                const std::vector<uint8_t> bytes = Encode(j);
+                const std::vector<uint8_t> bytes = EncodeFrame(j);
                 socket_.SendTo(host, bytes.data(), bytes.size());
                 next = Clock::now() + RESEND;
             }
@@ -310,7 +250,7 @@ private:
             Endpoint from;
             const int got = socket_.Receive(buf, sizeof buf, &from, 20);
             Frame f;
-            if (got <= 0 || !(from == host) || !Decode(buf, static_cast<size_t>(got), &f) || f.session != session)
+            if (got <= 0 || !(from == host) || !DecodeFrame(buf, static_cast<size_t>(got), &f) || f.session != session)
                 continue;
             if (f.kind == REFUSE) return DPERR_UNAVAILABLE;
             if (f.kind != WELCOME) continue;
@@ -366,7 +306,7 @@ private:
         f.ack = ack;
         f.kind = kind;
         f.payload = std::move(payload);
-        const std::vector<uint8_t> bytes = Encode(f);
+        const std::vector<uint8_t> bytes = EncodeFrame(f);
         socket_.SendTo(to, bytes.data(), bytes.size());
     }
 
@@ -379,7 +319,7 @@ private:
         f.ack = c.expected - 1;
         f.kind = DATA;
         f.payload = std::move(payload);
-        Connection::Pending p{f.seq, Encode(f), Clock::now()};
+        Connection::Pending p{f.seq, EncodeFrame(f), Clock::now()};
         socket_.SendTo(c.where, p.bytes.data(), p.bytes.size());
         c.unacked.push_back(std::move(p));
         c.spoke = Clock::now();
@@ -561,7 +501,7 @@ private:
             const int got = socket_.Receive(buf, sizeof buf, &from, 10);
             std::lock_guard<std::mutex> lock(mu_);
             Frame f;
-            if (got > 0 && Decode(buf, static_cast<size_t>(got), &f)) OnFrame(from, f);
+            if (got > 0 && DecodeFrame(buf, static_cast<size_t>(got), &f)) OnFrame(from, f);
             const auto now = Clock::now();
             for (Connection& c : connections_) {
                 if (c.gone) continue;

@@ -24,6 +24,53 @@ sockaddr_in ToSockaddr(const Endpoint& e) {
 
 }  // namespace
 
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t Get32(const uint8_t* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+std::vector<uint8_t> EncodeFrame(const Frame& f) {
+    std::vector<uint8_t> out;
+    Put32(out, FRAME_MAGIC);
+    Put32(out, f.session);
+    Put32(out, f.sender);
+    Put32(out, f.seq);
+    Put32(out, f.ack);
+    Put32(out, uint32_t(f.kind) | uint32_t(f.payload.size()) << 16);
+    out.insert(out.end(), f.payload.begin(), f.payload.end());
+    Put32(out, 0);
+    const uint32_t crc = Crc32(out.data(), out.size() - 4);
+    for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return out;
+}
+
+bool DecodeFrame(const uint8_t* data, size_t size, Frame* f) {
+    if (size < FRAME_HEADER + 4 || Get32(data) != FRAME_MAGIC) return false;
+    const uint32_t word = Get32(data + 20);
+    const size_t length = word >> 16;
+    if ((word & 0xFF00u) || size != FRAME_HEADER + length + 4) return false;
+    if (Crc32(data, size - 4) != Get32(data + size - 4)) return false;
+    f->session = Get32(data + 4);
+    f->sender = Get32(data + 8);
+    f->seq = Get32(data + 12);
+    f->ack = Get32(data + 16);
+    f->kind = static_cast<uint8_t>(word & 0xFF);
+    f->payload.assign(data + FRAME_HEADER, data + FRAME_HEADER + length);
+    return true;
+}
+
 Endpoint DiscoveryEndpoint() {
     Endpoint e{INADDR_BROADCAST, DEFAULT_PORT};
     if (const char* text = std::getenv("QM_DPLAY_ADDRESS")) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace sysapi::net {
 
@@ -34,5 +35,28 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The stand-in's frames: magic, session id, sender, sequence, acknowledgement,
+// kind and payload length (24 bytes, little-endian words), the payload, CRC-32.
+constexpr uint32_t FRAME_MAGIC = 0x50444D51;  // "QMDP"
+constexpr size_t FRAME_HEADER = 24;
+
+enum FrameKind : uint8_t { QUERY = 1, ANSWER, JOIN, WELCOME, REFUSE, DATA, ACK, ALIVE, BYE };
+// What a DATA frame carries: the first byte of its payload. APP is followed by
+// the sending and the receiving player id and the message.
+enum Carried : uint8_t { APP = 1, PLAYER_ASK, PLAYER_GIVEN, PLAYER_REFUSED, PLAYER_ADDED, PLAYER_DELETED };
+
+struct Frame {
+    uint32_t session = 0, sender = 0, seq = 0, ack = 0;
+    uint8_t kind = 0;
+    std::vector<uint8_t> payload;
+};
+
+uint32_t Crc32(const uint8_t* data, size_t size);
+void Put32(std::vector<uint8_t>& out, uint32_t v);
+uint32_t Get32(const uint8_t* b);
+std::vector<uint8_t> EncodeFrame(const Frame& f);
+// False for a frame whose magic, length or CRC is wrong.
+bool DecodeFrame(const uint8_t* data, size_t size, Frame* f);
 
 }  // namespace sysapi::net

@@ -1,12 +1,14 @@
 // A UDP relay on 127.0.0.1 between one client and a server port, for network
 // tests: it can drop, duplicate, delay (reorder), corrupt and truncate the
-// datagrams by a seeded generator, or cut the link altogether.
+// datagrams by a seeded generator, or cut the link altogether. A rewrite, when
+// given, sees each datagram first and gives the ones to relay in its place.
 #pragma once
 #include <arpa/inet.h>
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -19,10 +21,13 @@ struct Faults {
     int drop = 0, duplicate = 0, delay = 0, corrupt = 0, truncate = 0;  // percent each
 };
 
+using Datagrams = std::vector<std::vector<uint8_t>>;
+using Rewrite = std::function<Datagrams(bool to_client, std::vector<uint8_t> bytes)>;
+
 class UdpProxy {
 public:
-    UdpProxy(uint16_t server_port, Faults faults, uint32_t seed)
-        : server_{INADDR_LOOPBACK, server_port}, faults_(faults), random_(seed) {
+    UdpProxy(uint16_t server_port, Faults faults, uint32_t seed, Rewrite rewrite = {})
+        : server_{INADDR_LOOPBACK, server_port}, faults_(faults), random_(seed), rewrite_(std::move(rewrite)) {
         socket_.Open(0);
         thread_ = std::thread([this] { Run(); });
     }
@@ -70,12 +75,13 @@ private:
             }
             if (got < 0 || cut_) continue;
             std::vector<uint8_t> bytes(buf, buf + got);
-            if (from == server_) {
-                if (client_.port) Forward(client_, std::move(bytes));
-            } else {
-                client_ = from;
-                Forward(server_, std::move(bytes));
-            }
+            const bool to_client = from == server_;
+            if (to_client && !client_.port) continue;
+            if (!to_client) client_ = from;
+            Datagrams out;
+            if (rewrite_) out = rewrite_(to_client, std::move(bytes));
+            else out.push_back(std::move(bytes));
+            for (std::vector<uint8_t>& d : out) Forward(to_client ? client_ : server_, std::move(d));
         }
     }
     sysapi::net::UdpSocket socket_;
@@ -83,6 +89,7 @@ private:
     Faults faults_, next_faults_;
     std::atomic<bool> faults_changed_{false};
     std::mt19937 random_;
+    Rewrite rewrite_;
     std::deque<Held> held_;
     std::atomic<bool> running_{true}, cut_{false};
     std::atomic<uint32_t> relayed_{0};

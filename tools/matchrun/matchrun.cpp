@@ -3,7 +3,7 @@
 //   --mode N            game mode (2 exhibition unless told)
 //   --team1 N --team2 N the clubs of side 0 and side 1
 //   --park N            the park's club
-//   --seed N            rng_seed at the start
+//   --seed N            rng_seed at the start (of a network game: the creator's)
 //   --frames N          the leave button at frame N (the match ends)
 //   --frame-ms N        milliseconds a frame takes (33)
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
@@ -17,6 +17,8 @@
 //   --second-pad        a second controller, player two's ("N:leave@2" presses it)
 //   --net create|join   a network game through the network menu's CREATE or JOIN
 //                       (the discovery address and port from QM_DPLAY_ADDRESS/_PORT)
+//   --frame-script TEXT player one's presses by frame of the match, not by poll
+//                       (a network set-up polls as long as the peer takes)
 //   --quiet             no per-frame trace
 //   --commentary 0/1    the COMMENTARY option (on unless told)
 //   --speech            keep the speech stream: its clips play in real time, so the
@@ -78,7 +80,7 @@ struct Settings {
     matchrun::MatchSettings match;
     uint32_t frames = 0;
     uint32_t frame_ms = 33;
-    scriptpad::Script script;
+    scriptpad::Script script, frame_script;
     bool quiet = false;
     int commentary = 1;
     bool speech = false;
@@ -137,7 +139,9 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--seed") s.match.seed = static_cast<uint16_t>(Number(next()));
         else if (a == "--frames") s.frames = static_cast<uint32_t>(Number(next()));
         else if (a == "--frame-ms") s.frame_ms = static_cast<uint32_t>(Number(next()));
-        else if (a == "--script") {
+        else if (a == "--frame-script") {
+            if (!scriptpad::ParseScript(next(), &s.frame_script)) Usage("the frame script is malformed");
+        } else if (a == "--script") {
             if (!scriptpad::ParseScript(next(), &s.script)) Usage("the script is malformed");
         } else if (a == "--play") s.script.play = true;
         else if (a == "--humans") s.match.humans = static_cast<int>(Number(next()));
@@ -267,7 +271,11 @@ int AppMain(int argc, char** argv) {
         const bool stop = (settings.frames && frames >= settings.frames) || innings_over;
         const uint32_t leave = stop && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
-        if (!settings.net.empty() && program_state == PS_FRONT_END) return 0u;  // the waiting screens
+        if (!settings.net.empty() && program_state == PS_FRONT_END) {
+            // The waiting screens draw a number a frame: the creator's seed stays the one given.
+            rng_seed = settings.match.seed;
+            return 0u;
+        }
         const uint32_t frame = frames++;
         if (!settings.speech && speech_stream) {
             stream_stop(speech_stream);
@@ -319,13 +327,16 @@ int AppMain(int argc, char** argv) {
                         frame, rng_seed, match_ticks, play_state, balls, strikes, outs, runs0, runs1, matchrun::PositionHash(),
                         replay_buffer ? replay_buffer->state : 0u);
         }
+        uint32_t pressed = leave;
+        for (const scriptpad::Press& p : settings.frame_script.presses)
+            if (p.poll == frame && p.player == 1) pressed |= p.bits;
         if (settings.shots)
             for (uint32_t at : settings.shot_at)
                 if (at == frame) Shot(std::string(settings.shots) + "/frame_" + std::to_string(frame) + ".ppm");
         if (settings.overlays)
             for (uint32_t at : settings.shot_at)
                 if (at == frame) OverlayShots(settings.overlays, frame);
-        return leave;
+        return pressed;
     };
     driver.Attach();
 
@@ -343,6 +354,7 @@ int AppMain(int argc, char** argv) {
                 halves_ended, inning, substitution_menu_visits, matchrun::LineUpPopup(),
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
     if (current_menu == menu_network) std::printf("back at the network menu\n");
+    if (!settings.net.empty() && popup_message) std::printf("pop-up message \"%s\"\n", popup_message);
     uint32_t swings = 0, last_bits = 0;
     for (uint32_t bits : driver.log()) {
         if ((bits & scriptpad::BIT_SWING) && !(last_bits & scriptpad::BIT_SWING)) ++swings;
