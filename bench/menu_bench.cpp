@@ -6,12 +6,14 @@
 // whole move from the main menu to the options menu (labels out, the options
 // menu built on the background, labels in) on a clock that never waits, a frame
 // of the controller-sides screen, one redraw of the manager's book, a frame of
-// the pointer carrying a drag label (both saved and put back) and the save-slot
-// screen built with its directory.
+// the pointer carrying a drag label (both saved and put back), the save-slot
+// screen built with its directory, a calendar page built and drawn, and one
+// day of SIMULATE with its standings redrawn.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "foundation/fatal.h"
 #include "foundation/options.h"
 #include "foundation/startup.h"
+#include "frontend/calendar.h"
 #include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
@@ -29,8 +32,11 @@
 #include "frontend/preferences.h"
 #include "frontend/roster_book.h"
 #include "frontend/season_slots.h"
+#include "frontend/standings_screen.h"
 #include "frontend/surfaces.h"
 #include "frontend/transitions.h"
+#include "league/season.h"
+#include "league/season_sim.h"
 #include "sysapi/sysapi_kernel_test.h"
 #include "tests/support/app_hooks.h"
 
@@ -142,6 +148,55 @@ void BM_ControllerSidesFrame(benchmark::State& state) {
     menu_clear_all();
 }
 BENCHMARK(BM_ControllerSidesFrame)->Unit(benchmark::kMicrosecond);
+
+// A new 162-game season for club 0; with `simulated` every game set to simulate
+// and the all-star days too.
+void NewLongSeason(bool simulated) {
+    game_options.season_length = 4;
+    game_options.team1 = 0;
+    reset_season_stats();
+    setup_new_season();
+    if (!simulated) return;
+    for (uint8_t& f : season_record.game_choice_flags)
+        if (f != 2) f = 1;
+    game_options.all_star_game_choice = game_options.all_star_derby_choice = 1;
+}
+
+// July of a 162-game season: the page's heap items built, then the page drawn
+// (logo, month, shading, every game's cell) over the held background.
+void BM_CalendarPageBuildAndDraw(benchmark::State& state) {
+    NewLongSeason(false);
+    calendar_month = 3;
+    pcx_to_bkgnd("pix\\calendar.pcx", 0);
+    for (auto _ : state) show_calendar_month(menu_calendar);
+    menu_clear_all();
+}
+BENCHMARK(BM_CalendarPageBuildAndDraw)->Unit(benchmark::kMicrosecond);
+
+// One day of SIMULATE in a 162-game season: the day's games simulated, then the
+// screen's picture, the tables and the items redrawn and presented. The races
+// count as decided, as their announcements would wait for a press; days run
+// from April into June, then a new season begins, untimed.
+void BM_InteractiveSimulationDay(benchmark::State& state) {
+    auto begin = [] {
+        NewLongSeason(true);
+        PlayoffBracket& b = season_record.playoff_bracket;
+        std::memset(b.clinched, 1, sizeof b.clinched);
+        std::memset(b.clinched_wild, 1, sizeof b.clinched_wild);
+        open_simulation_standings();
+    };
+    begin();
+    for (auto _ : state) {
+        simulate_season_day(1);
+        if (season_record.current_day >= 80) {
+            state.PauseTiming();
+            begin();
+            state.ResumeTiming();
+        }
+    }
+    menu_clear_all();
+}
+BENCHMARK(BM_InteractiveSimulationDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -210,8 +210,26 @@ void simulate_until_human_game(const char* picture) {
     while (!regular_season_complete()) simulate_day(1, picture, 1);
 }
 
+namespace {
+const char* const SIMULATION_PICTURE = "pix\\simulatn.pcx";
+}
+
+int simulate_season_day(int interactive) {
+    simulate_day(1, SIMULATION_PICTURE, 0);
+    update_playoff_picture();
+    const int c = simulation_continues();
+    if (c == 0 && !regular_season_complete() && next_game_slot(human_team()) < season_length())
+        simulate_until_human_game(SIMULATION_PICTURE);
+    if (c == 1 && interactive) {
+        pcx_to_bkgnd(SIMULATION_PICTURE, 0);
+        draw_standings();
+        if (menu_nodes.head) menu_redraw(menu_nodes.head);
+        present_frame();
+    }
+    return c;
+}
+
 void simulate_season(int interactive) {
-    static const char* const picture = "pix\\simulatn.pcx";
     season_unsaved = 1;
     // Each simulated game polls the controllers too, so a press shows as newly
     // pressed mostly at a game's poll: the loop takes a button held now and not
@@ -222,17 +240,7 @@ void simulate_season(int interactive) {
     uint32_t held_before = held();
     int c;
     do {
-        simulate_day(1, picture, 0);
-        update_playoff_picture();
-        c = simulation_continues();
-        if (c == 0 && !regular_season_complete() && next_game_slot(human_team()) < season_length())
-            simulate_until_human_game(picture);
-        if (c == 1 && interactive) {
-            pcx_to_bkgnd(picture, 0);
-            draw_standings();
-            if (menu_nodes.head) menu_redraw(menu_nodes.head);
-            present_frame();
-        }
+        c = simulate_season_day(interactive);
         if (!season_record.playoff_bracket.human_out) {
             poll_controllers();
             const uint32_t now = held();
@@ -248,6 +256,6 @@ void simulate_season(int interactive) {
     if (!interactive) return;
     menu_clear_all();
     next_action = nullptr;
-    pcx_to_bkgnd(picture, 0);
+    pcx_to_bkgnd(SIMULATION_PICTURE, 0);
     show_standings();
 }

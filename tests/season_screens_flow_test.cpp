@@ -33,35 +33,6 @@ using namespace screenflow;
 
 constexpr int KEY_ENTER = 40, KEY_ESC = 41, KEY_DOWN = 81;
 
-// The first node of the type (and text, when given; param, when not -1).
-MenuNode* Find(uint16_t type, const char* text = nullptr, int param = -1) {
-    for (MenuNode* m = menu_nodes.head; m; m = m->next) {
-        if (m->decl->type != type) continue;
-        if (text && (!m->decl->text || std::strcmp(m->decl->text, text) != 0)) continue;
-        if (param >= 0 && m->decl->param != param) continue;
-        return m;
-    }
-    return nullptr;
-}
-// The pointer onto the item, which becomes the hot one, and Enter selects it.
-std::vector<Step> Press(const std::string& what, uint16_t type, const char* text = nullptr, int param = -1) {
-    static MenuNode* target;
-    return {Do("the pointer onto " + what,
-               [=] {
-                   target = Find(type, text, param);
-                   if (!target) {
-                       std::fprintf(stderr, "no item %d for %s\n", type, what.c_str());
-                       std::exit(4);
-                   }
-                   sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2,
-                                                (target->top + target->bottom) / 2);
-               }),
-            WaitFor(what + " is hot", [] { return hot_node == target; }, 10), Key("Enter on " + what, KEY_ENTER)};
-}
-bool HasBox(uint16_t type) {
-    const MenuNode* n = Find(type);
-    return n && n->right != NO_BOX;
-}
 // The open games of the regular season all set to simulate; played ones kept.
 // Two frames pass, so that the screen on show is presented.
 Step Settle() {
@@ -124,7 +95,7 @@ TEST(SeasonScreensFlow, CalendarStandingsLeadersRecordsAndTheDerbySetUp) {
         {Check("the bracket waits for the season's end", [] { return !HasBox(287); })},
         {Settle()},
         {Shot("06_standings")},
-        {Do("the league button's action", [] { toggle_standings_league(); })},
+        Press("the league button", 295),
         {Check("the other league", [] { return standings_league == 1; })},
         {Settle()},
         {Shot("07_standings_second_league")},
@@ -134,28 +105,28 @@ TEST(SeasonScreensFlow, CalendarStandingsLeadersRecordsAndTheDerbySetUp) {
         {WaitFor("the leaders", [] { return Find(219) && leaders_table && Calm(); }, 60)},
         {Settle()},
         {Shot("08_leaders")},
-        {Do("sort by HR", [] { menu_choice = 4, choose_leaders_column(); })},
+        Press("the HR heading", 223 + 4),
         {Check("HR sorts, the first row has the most", [] {
             if (leaders_column != 4 || leaders_count < 2) return false;
             for (int32_t i = 1; i < leaders_count; ++i)
                 if (stat_value(leaders_table[i], 4) > stat_value(leaders_table[0], 4)) return false;
             return true;
         })},
-        {Do("the filter", [] { next_leaders_filter(); })},
-        {Do("the filter", [] { next_leaders_filter(); })},
-        {Do("the filter", [] { next_leaders_filter(); })},
+        Press("the group", 220),
+        Press("the group", 220),
+        Press("the group", 220),
         {Check("Teams", [] { return leaders_filter == 3 && leaders_count == 28; })},
         {Settle()},
         {Shot("09_leaders_teams")},
-        {Do("NEXT 15", [] { leaders_next_page(); })},
+        Press("NEXT 15", 301),
         {Check("the second page", [] { return leaders_first_row == 15; })},
-        {Do("LAST 15", [] { leaders_previous_page(); })},
+        Press("LAST 15", 300),
         {Check("the first page again", [] { return leaders_first_row == 0; })},
-        {Do("a club's row", [] { menu_choice = 0, choose_leaders_row(); })},
+        Press("the first club's row", 235),
         {Check("its players", [] { return leaders_filter == 6 + 0 && leaders_count > 20; })},
         {Settle()},
         {Shot("10_leaders_club")},
-        {Do("PITCHING", [] { toggle_leaders_kind(); })},
+        Press("PITCHING", 219),
         {Check("the pitching columns", [] { return leaders_batting == 0; })},
         {Settle()},
         {Shot("11_leaders_pitching")},

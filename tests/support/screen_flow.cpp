@@ -187,6 +187,51 @@ void DownTo(std::vector<Step>& script, int n, const char* text) {
 
 bool HotIs(const char* text) { return hot_node && hot_node->decl->text && std::strcmp(hot_node->decl->text, text) == 0; }
 
+MenuNode* Find(uint16_t type, const char* text, int param) {
+    for (MenuNode* m = menu_nodes.head; m; m = m->next) {
+        if (m->decl->type != type) continue;
+        if (text && (!m->decl->text || std::strcmp(m->decl->text, text) != 0)) continue;
+        if (param >= 0 && m->decl->param != param) continue;
+        return m;
+    }
+    return nullptr;
+}
+
+bool HasBox(uint16_t type) {
+    const MenuNode* n = Find(type);
+    return n && n->right != NO_BOX;
+}
+
+std::vector<Step> Press(const std::string& what, uint16_t type, const char* text, int param) {
+    return Press(what, [=] { return Find(type, text, param); });
+}
+
+std::vector<Step> Press(const std::string& what, std::function<MenuNode*()> pick) {
+    static MenuNode* target;
+    auto aim = [] {
+        sysapi_test::InjectMouseMove(main_window, (target->left + target->right) / 2, (target->top + target->bottom) / 2);
+    };
+    return {Do("the pointer onto " + what,
+               [=] {
+                   target = pick();
+                   if (!target) {
+                       std::fprintf(stderr, "no item for %s\n", what.c_str());
+                       std::exit(4);
+                   }
+                   aim();
+               }),
+            // Moved again while it is not hot, as a hand on the mouse would: the
+            // cursor can be put back onto the screen's first item as the screen opens.
+            WaitFor(what + " is hot",
+                    [=] {
+                        if (hot_node == target) return true;
+                        aim();
+                        return false;
+                    },
+                    10),
+            Key("Enter on " + what, 40)};
+}
+
 std::string ShotFolder(const std::string& name) { return testenv::BinaryDir() + "/flow_shots/" + name; }
 
 namespace {

@@ -61,4 +61,13 @@ bool Calm();
 // The hot node's text is this one.
 bool HotIs(const char* text);
 
+// The first node of the type (and text, when given; param, when not -1).
+MenuNode* Find(uint16_t type, const char* text = nullptr, int param = -1);
+// The item has a box (it can be chosen).
+bool HasBox(uint16_t type);
+// The pointer onto the item, which becomes the hot one, and Enter selects it.
+std::vector<Step> Press(const std::string& what, uint16_t type, const char* text = nullptr, int param = -1);
+// The same for the node that `pick` names as the step begins.
+std::vector<Step> Press(const std::string& what, std::function<MenuNode*()> pick);
+
 }  // namespace screenflow

@@ -72,6 +72,154 @@ sprw::Set make_cldr() {
     return s;
 }
 
+// The font that the buttons' texts are drawn in (the built-in label font when none).
+const sprw::Set* text_font = nullptr;
+
+int text_width(const std::string& text) {
+    if (!text_font) return label_width(text);
+    int w = 0;
+    for (char ch : text) {
+        const char g = ch == ' ' ? 'A' : ch;
+        if (g < '!' || g > '~') continue;
+        w += text_font->frames[size_t(g - '!')].width + 1;
+    }
+    return w > 0 ? w - 1 : 0;
+}
+
+// Rows of the font's capitals above the baseline.
+int text_cap() { return text_font ? text_font->frames[size_t('A' - '!')].hot_y : 7; }
+
+// The text with its baseline at y; colour 0 cuts it out of the canvas.
+void draw_text(Canvas& c, int x, int baseline, const std::string& text, uint8_t colour) {
+    if (!text_font) {
+        draw_label(c, x, baseline - 7, text, colour);
+        return;
+    }
+    for (char ch : text) {
+        if (ch >= '!' && ch <= '~') {
+            const sprw::Frame& g = text_font->frames[size_t(ch - '!')];
+            for (int y = 0; y < g.decode_h; ++y)
+                for (int gx = 0; gx < g.decode_w; ++gx)
+                    if (g.pixels[size_t(y * g.decode_w + gx)]) c.put(x + gx, baseline - g.hot_y + y, colour);
+        }
+        x += text_font->frames[size_t((ch == ' ' ? 'A' : ch) - '!')].width + 1;
+    }
+}
+
+// A rounded button plate shaded from light to dark, its rim darker. The text
+// and the icon are cut out of it, so that a button painted in one colour (hot
+// or greyed) still shows them; `icon` draws into the plate with colour 0 from
+// the left of the text.
+template <typename Icon>
+sprw::Frame button(int w, int h, Hue hue, const std::string& label, int icon_w, Icon icon, int hot_x = 0,
+                   int hot_y = 0) {
+    Canvas c(w, h, 0);
+    const int r = std::min(6, h / 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::max(0, std::max(r - x, x - (w - 1 - r))), dy = std::max(0, std::max(r - y, y - (h - 1 - r)));
+            if (dx * dx + dy * dy > r * r) continue;
+            const bool rim = (dx * dx + dy * dy > (r - 1) * (r - 1) && (dx || dy)) || (!dy && (x == 0 || x == w - 1)) ||
+                             (!dx && (y == 0 || y == h - 1));
+            c.put(x, y, rim ? menu_colour(hue, 3) : menu_colour(hue, 13 - y * 6 / h));
+        }
+    const int tw = text_width(label), gap = icon_w && !label.empty() ? 5 : 0;
+    const int x0 = (w - (icon_w + gap + tw)) / 2;
+    icon(c, x0);
+    draw_text(c, x0 + icon_w + gap, (h + text_cap()) / 2, label, 0);
+    return sprw::MakeFrame(w, h, hot_x, hot_y, std::move(c.px));
+}
+
+sprw::Frame button(int w, int h, Hue hue, const std::string& label, int hot_x = 0, int hot_y = 0) {
+    return button(w, h, hue, label, 0, [](Canvas&, int) {}, hot_x, hot_y);
+}
+
+// A column heading's text alone in the small label font (it must fit narrow
+// columns), drawn in one colour by the screen; its top-left the hot spot.
+sprw::Frame heading(const std::string& text) {
+    Canvas c(std::max(1, label_width(text)), 9, 0);
+    draw_label(c, 0, 1, text, FONT_COLOUR);
+    return finish(c, 0, 0);
+}
+
+// A small shield with the league's number.
+void shield(Canvas& c, int x, int y, int w, int h, uint8_t body, uint8_t mark, int league) {
+    for (int row = 0; row < h; ++row) {
+        const int half = row < h * 3 / 5 ? w / 2 : w / 2 - (row - h * 3 / 5) * (w / 2) / std::max(1, h - h * 3 / 5);
+        c.rect(x + w / 2 - half, y + row, x + w / 2 + half, y + row + 1, body);
+    }
+    const int bars = league + 1, bx = x + w / 2 - (bars * 3 - 1) / 2;
+    for (int b = 0; b < bars; ++b) c.rect(bx + b * 3, y + h / 5, bx + b * 3 + 2, y + h * 3 / 5 + 1, mark);
+}
+
+sprw::Set make_sim_icon() {
+    sprw::Set s{"sim_icon", {}};
+    constexpr int W = 104, H = 22;
+    // The bottom row's buttons are placed by the middle of their left edge.
+    auto bottom_button = [&](Hue hue, const std::string& label, int icon_w, auto icon) {
+        return button(W, H, hue, label, icon_w, icon, 0, H / 2);
+    };
+    s.frames.push_back(bottom_button(HUE_STEEL, "", 0, [](Canvas&, int) {}));
+    s.frames.push_back(bottom_button(HUE_STEEL, "CALENDAR", 11, [](Canvas& c, int x) {  // 1 a page of days
+        c.rect(x, 5, x + 11, 17, 0);
+        c.rect(x + 1, 8, x + 10, 16, menu_colour(HUE_GREY, 14));
+        for (int k = 0; k < 3; ++k) c.rect(x + 2 + k * 3, 10, x + 4 + k * 3, 11, 0), c.rect(x + 2 + k * 3, 13, x + 4 + k * 3, 14, 0);
+    }));
+    {  // 2 the corner icon: a round close button, centred
+        Canvas c(24, 24, 0);
+        c.disc(12, 12, 11, menu_colour(HUE_GREY, 2));
+        c.disc(12, 12, 10, menu_colour(HUE_STEEL, 10));
+        c.capsule(8, 8, 16, 16, 2.5, 0);
+        c.capsule(16, 8, 8, 16, 2.5, 0);
+        s.frames.push_back(finish(c, 12, 12));
+    }
+    for (int league = 0; league < 2; ++league)  // 3 and 4: the league shown, placed by the top-left corner
+        s.frames.push_back(button(132, 24, league ? HUE_RED : HUE_BLUE, league ? "SECOND LEAGUE" : "FIRST LEAGUE", 12,
+                                  [league](Canvas& c, int x) { shield(c, x, 4, 12, 16, 0, FONT_COLOUR, league); }));
+    s.frames.push_back(bottom_button(HUE_STEEL, "", 0, [](Canvas&, int) {}));
+    s.frames.push_back(bottom_button(HUE_STEEL, "", 0, [](Canvas&, int) {}));
+    s.frames.push_back(bottom_button(HUE_GREEN, "SIMULATE", 12, [](Canvas& c, int x) {  // 7 fast forward
+        for (int k = 0; k < 2; ++k)
+            for (int d = 0; d <= 5; ++d) c.rect(x + k * 6 + d, 6 + d, x + k * 6 + d + 1, 17 - d, 0);
+    }));
+    s.frames.push_back(bottom_button(HUE_ORANGE, "PLAY-OFFS", 12, [](Canvas& c, int x) {  // 8 a bracket
+        for (int y : {5, 9, 12, 16}) c.rect(x, y, x + 5, y + 1, 0);
+        c.rect(x + 4, 5, x + 5, 10, 0), c.rect(x + 4, 12, x + 5, 17, 0);
+        c.rect(x + 5, 7, x + 9, 8, 0), c.rect(x + 5, 14, x + 9, 15, 0);
+        c.rect(x + 8, 7, x + 9, 15, 0), c.rect(x + 9, 11, x + 12, 12, 0);
+    }));
+    return s;
+}
+
+// The ballot's marks: 0 the chosen box (ticked), 1 an open box, both centred;
+// 2 the empty line of a write-in, by its baseline; 3 on the column headings.
+sprw::Set make_bllt() {
+    sprw::Set s{"bllt", {}};
+    for (int chosen = 1; chosen >= 0; --chosen) {
+        Canvas c(14, 14, 0);
+        c.frame(0, 0, 14, 14, menu_colour(HUE_NAVY, 2));
+        c.rect(1, 1, 13, 13, menu_colour(HUE_GREY, 15));
+        c.frame(1, 1, 13, 13, menu_colour(HUE_GREY, 9));
+        if (chosen) {
+            c.capsule(3.5, 7, 6, 10, 1.6, menu_colour(HUE_RED, 9));
+            c.capsule(6, 10, 11, 3.5, 1.6, menu_colour(HUE_RED, 9));
+        }
+        s.frames.push_back(finish(c, 7, 7));
+    }
+    {
+        const std::string text = "WRITE-IN";
+        const int cap = text_cap(), w = std::max(100, text_width(text) + 4);
+        Canvas c(w, cap + 4, 0);
+        draw_text(c, 0, cap, text, menu_colour(HUE_GREY, 6));
+        c.rect(text_width(text) + 4, cap, w, cap + 1, menu_colour(HUE_GREY, 6));
+        s.frames.push_back(finish(c, 0, cap));
+    }
+    for (const char* h : {"FIRST BASE", "SECOND BASE", "SHORTSTOP", "THIRD BASE", "CATCHER", "OUTFIELD", "PITCHER",
+                          "STARTER", "RELIEVER", "LEFT FIELD", "CENTER FIELD", "RIGHT FIELD", "DESIG. HITTER"})
+        s.frames.push_back(heading(h));
+    return s;
+}
+
 sprw::Set tiles(const char* name, int count, int w, int h, Hue hue, const char* prefix) {
     sprw::Set s{name, {}};
     for (int i = 0; i < count; ++i)
@@ -536,21 +684,98 @@ sprw::Set make_plmv() {
                 }
             s.frames.push_back(finish(c, 12, 12));
         } else {
-            s.frames.push_back(tile(48, 32, Hue(i % 16), "L" + std::to_string(i - 8)));
+            s.frames.push_back(button(48, 32, HUE_STEEL, ""));
         }
     }
     // The moves screen's buttons and its trade dialog's answers.
     struct Button { int frame, w, h; Hue hue; const char* label; };
     const Button buttons[] = {
         {0, 100, 28, HUE_RED, "RELEASE"},  {1, 100, 28, HUE_ORANGE, "VIEW OFFER"}, {2, 100, 28, HUE_GREEN, "OFFER"},
-        {3, 100, 28, HUE_GREEN, "SIGN"},   {4, 56, 16, HUE_BLUE, "LEAGUE 1"},      {5, 56, 16, HUE_RED, "LEAGUE 2"},
-        {12, 100, 28, HUE_GREEN, "ACCEPT"}, {13, 100, 28, HUE_STEEL, "BACK"},     {14, 100, 28, HUE_RED, "DECLINE"},
-        {15, 240, 26, HUE_NAVY, "FREE AGENTS"}, {18, 24, 60, HUE_YELLOW, "FA"},  {19, 110, 28, HUE_BLUE, "PROMOTE"},
-        {20, 8, 8, HUE_STEEL, ""},
+        {3, 100, 28, HUE_GREEN, "SIGN"},   {12, 100, 28, HUE_GREEN, "ACCEPT"},    {13, 100, 28, HUE_STEEL, "BACK"},
+        {14, 100, 28, HUE_RED, "DECLINE"}, {19, 110, 28, HUE_BLUE, "PROMOTE"},
     };
-    for (const Button& b : buttons) s.frames[size_t(b.frame)] = tile(b.w, b.h, b.hue, b.label);
-    // The league and free-agent banners hang above their point, clear of the first row.
-    for (int f : {4, 5, 15}) s.frames[size_t(f)].hot_y = s.frames[size_t(f)].height;
+    for (const Button& b : buttons) s.frames[size_t(b.frame)] = button(b.w, b.h, b.hue, b.label);
+    for (int league = 0; league < 2; ++league)  // 5 the first league's emblem, 4 the second's
+        s.frames[size_t(5 - league)] = button(64, 16, league ? HUE_RED : HUE_BLUE, league ? "SECOND" : "FIRST", 8,
+                                              [league](Canvas& c, int x) { shield(c, x, 2, 8, 12, 0, 0, league); },
+                                              0, 16);  // placed by the bottom-left corner, above the rosters
+    {  // 15 the free agents' banner
+        constexpr int H = 26;  // hangs above its point, clear of the first row
+        Canvas c(240, H, menu_colour(HUE_NAVY, 4));
+        for (int y = 0; y < H; ++y) c.rect(0, y, 240, y + 1, menu_colour(HUE_NAVY, 3 + (H - y) * 5 / H));
+        c.frame(0, 0, 240, H, menu_colour(HUE_YELLOW, 13));
+        c.frame(2, 2, 238, H - 2, menu_colour(HUE_ORANGE, 8));
+        draw_text(c, (240 - text_width("FREE AGENTS")) / 2, (H + text_cap()) / 2, "FREE AGENTS", FONT_COLOUR);
+        s.frames[15] = finish(c, 0, H);
+    }
+    {  // 18 the tab at the right edge that opens the free agents: "F" over "A"
+        Canvas c(24, 60, 0);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const int dy = std::min(y, 59 - y), dx = 23 - x;
+                if (dx < 6 && dy < 6 && (6 - dx) * (6 - dx) + (6 - dy) * (6 - dy) > 36) continue;  // round right corners
+                c.put(x, y, x == 0 || y == 0 || y == 59 || dx == 0 ? menu_colour(HUE_YELLOW, 4) : menu_colour(HUE_YELLOW, 12 - x / 6));
+            }
+        draw_text(c, (24 - text_width("F")) / 2, 26, "F", 0);
+        draw_text(c, (24 - text_width("A")) / 2, 26 + text_cap() + 6, "A", 0);
+        s.frames[18] = finish(c, 0, 0);
+    }
+    {  // 20 the trade sign between the two clubs' logos: arrows both ways, centred
+        Canvas c(28, 18, 0);
+        const uint8_t col = menu_colour(HUE_YELLOW, 14);
+        c.rect(4, 4, 24, 6, col);
+        for (int d = 0; d < 5; ++d) c.rect(22 - d, 5 - d, 23 - d, 6 + d, col);
+        c.rect(4, 12, 24, 14, col);
+        for (int d = 0; d < 5; ++d) c.rect(5 + d, 13 - d, 6 + d, 14 + d, col);
+        s.frames[20] = finish(c, 14, 9);
+    }
+    return s;
+}
+
+// The derby's set: 4 and 12 mark a chosen hitter the computer or the user bats
+// for (centred); the rest are the derby's small pictures: a ball, crossed bats,
+// home plate.
+sprw::Set make_derby() {
+    sprw::Set s{"derby", {}};
+    const uint8_t white = menu_colour(HUE_GREY, 15), edge = menu_colour(HUE_GREY, 3), red = menu_colour(HUE_RED, 11),
+                  wood = menu_colour(HUE_TAN, 11);
+    for (int i = 0; i < 13; ++i) {
+        if (i == 4) {  // a screen: the computer
+            Canvas c(16, 13, 0);
+            c.rect(0, 0, 16, 10, edge);
+            c.rect(1, 1, 15, 9, menu_colour(HUE_CYAN, 9));
+            c.rect(6, 10, 10, 11, edge);
+            c.rect(3, 11, 13, 13, edge);
+            s.frames.push_back(finish(c, 8, 9));
+        } else if (i == 12) {  // a pad: the user
+            Canvas c(16, 13, 0);
+            c.ellipse(7.5, 7, 8, 5.5, menu_colour(HUE_GREEN, 4));
+            c.ellipse(7.5, 7, 7, 4.5, menu_colour(HUE_GREEN, 11));
+            c.rect(2, 6, 7, 8, white), c.rect(3, 5, 6, 9, white);
+            c.disc(10.5, 6, 1.2, red), c.disc(12.5, 8, 1.2, red);
+            s.frames.push_back(finish(c, 8, 9));
+        } else {
+            const int size = 24 + (i % 3) * 8;
+            Canvas c(size, size, 0);
+            const double m = size / 2.0;
+            if (i % 3 == 0) {  // a ball
+                c.disc(m, m, m - 1, edge);
+                c.disc(m, m, m - 2, white);
+                for (int k = -1; k <= 1; k += 2) c.ellipse(m + k * size * 0.3, m, 1.2, size * 0.3, red);
+            } else if (i % 3 == 1) {  // crossed bats
+                c.capsule(3, 3, size - 4, size - 4, size / 7.0, wood);
+                c.capsule(size - 4, 3, 3, size - 4, size / 7.0, wood);
+                c.capsule(size - 6, size - 6, size - 3, size - 3, size / 5.0, edge);
+                c.capsule(5, size - 6, 2, size - 3, size / 5.0, edge);
+            } else {  // home plate
+                for (int y = 0; y < size - 2; ++y) {
+                    const int half = y < size / 2 ? size / 2 - 2 : (size - 2 - y);
+                    c.rect(int(m) - half, y + 1, int(m) + half, y + 2, y == 0 ? edge : white);
+                }
+            }
+            s.frames.push_back(finish(c, size / 2, size / 2));
+        }
+    }
     return s;
 }
 
@@ -575,18 +800,11 @@ sprw::Set make_mgbk() {
 
 }  // namespace
 
-sprw::Set make_interface_set(int index, double match_scale) {
+sprw::Set make_interface_set(int index, double match_scale, const sprw::Set* font) {
+    text_font = font;
     switch (index) {
-        case SET_BLLT: return tiles("bllt", 16, 40, 24, HUE_BLUE, "B");
-        case SET_DERBY: {
-            // 4 and 12 mark a hitter the computer or the user bats for (centred).
-            sprw::Set s = tiles("derby", 13, 64, 40, HUE_RED, "D");
-            for (int i : {4, 12}) {
-                s.frames[size_t(i)] = tile(16, 13, i == 12 ? HUE_GREEN : HUE_STEEL, i == 12 ? "U" : "C");
-                s.frames[size_t(i)].hot_x = 8, s.frames[size_t(i)].hot_y = 9;
-            }
-            return s;
-        }
+        case SET_BLLT: return make_bllt();
+        case SET_DERBY: return make_derby();
         case SET_BOX: return tiles("box", 4, 24, 24, HUE_STEEL, "");
         case SET_MGBK: return make_mgbk();
         case SET_PLMV: return make_plmv();
@@ -596,7 +814,7 @@ sprw::Set make_interface_set(int index, double match_scale) {
             for (int t = 0; t < 28; ++t) s.frames.push_back(park(t));
             return s;
         }
-        case SET_SIM_ICON: return tiles("sim_icon", 9, 32, 32, HUE_PURPLE, "S");
+        case SET_SIM_ICON: return make_sim_icon();
         case SET_GICO: return make_gico(match_scale);
         case SET_GMNU: return make_gmnu();
         case SET_CLDR: return make_cldr();

@@ -104,6 +104,8 @@ int make_folder(bool small, const std::string& table_path, const std::string& fo
     const sprgen::PoseTable table = read_table(table_path);
 
     const double match_scale = small ? 0.5 : 1.0;
+    // The interface art's button texts (the shell always reads the full folder).
+    const sprw::Set button_font = font({-1, "DejaVuSans-Bold.ttf", 11, 11}, font_dir, false, "buttons");
     std::vector<sprw::Encoded> sets(SPRITE_SETS);
     for (int i = 0; i < SPRITE_SETS; ++i) {
         const SprSetLayout& layout = SPR_SETS[i];
@@ -115,7 +117,7 @@ int make_folder(bool small, const std::string& table_path, const std::string& fo
             }()) {
             s = font(*f, font_dir, small, layout.name);
         } else if (spr_interface_set(i)) {
-            s = sprgen::make_interface_set(i, match_scale);
+            s = sprgen::make_interface_set(i, match_scale, &button_font);
         } else {
             auto it = table.sets.find(layout.name);
             if (it == table.sets.end()) die(table_path + ": no poses for " + layout.name);
