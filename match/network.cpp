@@ -278,7 +278,7 @@ namespace {
 const MenuItemDecl waiting_items[] = {{}};
 const MenuItemDecl* const waiting_screen[] = {waiting_items, nullptr};
 
-constexpr int16_t MESSAGE_COLOUR = 15;
+constexpr int16_t MESSAGE_COLOUR = 14;  // white; 15 is the greyed colour
 
 bool button_pressed() { return player_one_pad && player_one_pad->pressed; }
 
