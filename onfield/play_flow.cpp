@@ -281,7 +281,7 @@ void resolve_end_of_play() {
             camera_to_pitch_view();
         }
     } else if (game_mode == GM_DERBY) {
-        if (derby_outs == 0) {
+        if (derby_outs_left == 0) {
             if (batter_actor) batter_actor->motion->action = ACTION_GONE;
             play_state = 9;
         } else if (!camera_at_preset(0)) {

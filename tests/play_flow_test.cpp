@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/options.h"
+#include "frontend/derby.h"
 #include "match/commentary.h"
 #include "match/game_frame.h"
 #include "match/match_setup.h"
@@ -149,6 +150,22 @@ TEST_F(PlayFlow, AStealOfHomeKeepsTheBatterUpAHitThatScoresBringsTheNext) {
     resolve_end_of_play();
     EXPECT_EQ(play_state, 6);
     EXPECT_EQ(at_bat_continues, 0);
+}
+
+TEST_F(PlayFlow, ADerbyTurnEndsOnlyWhenTheHitterHasNoOutsLeft) {
+    game_mode = GM_DERBY;
+    program_state = PS_SETTING_UP;  // no match in play
+    derby_outs = 3;
+    for (const uint8_t left : {uint8_t(2), uint8_t(1), uint8_t(0)}) {
+        reset_play_record();
+        derby_outs_left = left;
+        batter_actor->motion->action = 80;
+        play_state = 23;
+        resolve_end_of_play();
+        EXPECT_EQ(play_state == 9, left == 0) << int(left);
+        EXPECT_EQ(batter_actor->motion->action == 100, left == 0) << int(left);
+    }
+    derby_outs = derby_outs_left = 0;
 }
 
 // The flow one step at a time at a chosen simulation step, the events it posts collected.
