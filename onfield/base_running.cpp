@@ -921,6 +921,10 @@ int steal_now(Actor* r) {
     // A steal goes with a pitch, never while a batted ball is still being played
     // (a runner reaching first then keeps a timer left from his run).
     if (ball_phase == BALL_PHASE_IN_PLAY) return 0;
+    // Nor after ball four or a hit batter: the award moves only the forced runners,
+    // and the batter-runner reaching first has a spent timer.
+    const bool delivering = pitcher_actor && pitcher_actor->motion->action == PITCHER_DELIVERING;
+    if ((balls >= 4 || hit_by_pitch) && !delivering) return 0;
     const ActorMotion* ball = ball_actor ? ball_actor->motion : nullptr;
     if (ball && (ball->action == BALL_HELD || ball->action == BALL_WITH_PITCHER) && ball->x == 513 &&
         ball->z == 513 && pitcher_actor && pitcher_actor->motion->action != PITCHER_DELIVERING)

@@ -278,6 +278,35 @@ TEST_F(Runners, NoStealWhileABattedBallIsPlayed) {
     steal_call = -1;
 }
 
+// Nor once ball four or a hit batter has awarded first: the batter-runner reaching
+// first (with a spent timer) would run on at an occupied second and wait there.
+// A steal with the pitch that ends in the award still goes.
+TEST_F(Runners, NoStealAfterTheBatterIsAwardedFirst) {
+    Start(PS_HUMAN_FIELDS);
+    hit_and_run_flag = 0;
+    ball_actor->motion->action = 1;
+    const struct {
+        uint8_t balls, hit;
+        uint16_t pitcher;  // 126 delivering, 71 the pitch is over
+        int went;
+    } cases[] = {
+        {4, 0, 71, 0},  {0, 1, 71, 0},  {4, 0, 126, 1},
+        {0, 1, 126, 1}, {3, 0, 71, 1},
+    };
+    for (const auto& c : cases) {
+        Actor* first = PlaceRunner(1, 1);
+        steal_call = 1;
+        first->motion->sub_state = 0;
+        balls = c.balls;
+        hit_by_pitch = c.hit;
+        pitcher_actor->motion->action = c.pitcher;
+        EXPECT_EQ(steal_now(first), c.went) << int(c.balls) << " balls, hit " << int(c.hit) << ", pitcher " << c.pitcher;
+        EXPECT_EQ(first->motion->action, c.went ? 219 : 80);
+    }
+    balls = hit_by_pitch = 0;
+    steal_call = -1;
+}
+
 // Undecided, a runner draws his delay on the wind-up and goes at once on a 0.
 TEST_F(Runners, AComputerStealWaitsForTheWindUp) {
     Start(PS_HUMAN_FIELDS);
