@@ -39,10 +39,17 @@ pair() {
   grep "^match over" "$OUT/$1.j" | sed "s/^/$1: joiner: /"
 }
 
-# "the same N frames on both" when the two traces agree.
+# "the same N frames on both" when the two traces agree. The creator's leave
+# waits for an odd poll, so one side may hold one frame more at the end: the
+# frames before the shorter trace's last are compared.
 same() {
-  if [ -s "$OUT/$1.cf" ] && cmp -s "$OUT/$1.cf" "$OUT/$1.jf"; then
-    printf "%s: the same %s frames on both" "$1" "$(wc -l < "$OUT/$1.cf")"
+  c=$(wc -l < "$OUT/$1.cf")
+  j=$(wc -l < "$OUT/$1.jf")
+  n=$((c < j ? c - 1 : j - 1))
+  head -n "$n" "$OUT/$1.cf" > "$OUT/$1.cf.same"
+  head -n "$n" "$OUT/$1.jf" > "$OUT/$1.jf.same"
+  if [ "$n" -gt 0 ] && [ $((c - j)) -le 1 ] && [ $((j - c)) -le 1 ] && cmp -s "$OUT/$1.cf.same" "$OUT/$1.jf.same"; then
+    printf "%s: the same %s frames on both" "$1" "$n"
   else
     printf "%s: the traces differ" "$1"
   fi
