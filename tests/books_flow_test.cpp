@@ -55,19 +55,13 @@ TEST(BooksFlow, TwoHumansThroughBothPreMatchBooks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Step> script = {
         WaitFor("the main menu is up and calm", [] { return OnScreen(menu_main) && Calm(); }),
-        Do("the second stick for player two; the exhibition's park chooser", [] {
+        Do("the second stick for player two", [] {
             uint8_t kind = KIND_SIX_BUTTON;
             assign_controller(&kind, 2);
-            game_options.team1 = 2;
-            game_options.team2 = 17;
-            game_options.park_team = 2;
-            show_menu(menu_park_exhibition, 0, 0);
         }),
-        WaitFor("CHOOSE PARK on DONE", [] { return OnScreen(menu_park_exhibition) && HotIs("DONE"); }, 60),
-        Key("DONE", KEY_ENTER),
-        WaitFor("the controller sides", [] { return OnScreen(menu_controller_sides) && sides.entry == 1; }, 30),
-        Key("player one's icon right", KEY_RIGHT),
-        WaitFor("at the right", [] { return sides.icons[0].state == ICON_RIGHT; }, 30),
+    };
+    Append(script, ToSidesPlayerOneRight());
+    Append(script, {
         Do("player two's hat left", [] { sysapi_test::SetJoystickHat(STICK_TWO, 0, sysapi_test::kHatLeft); }),
         WaitFor("his icon at the left", [] { return sides.icons[1].state == ICON_LEFT; }, 30),
         Do("the hat let go", [] { sysapi_test::SetJoystickHat(STICK_TWO, 0, 0); }),
@@ -105,7 +99,7 @@ TEST(BooksFlow, TwoHumansThroughBothPreMatchBooks) {
         Shot("05_main_menu"),
         Do("quit", [] { menu_quit = 1; }),
         UntilExit("the game ends", [] {}),
-    };
+    });
     EXPECT_EXIT((sysapi_test::AttachJoystick("Flow pad one", 2, 6, 1), sysapi_test::AttachJoystick("Flow pad two", 2, 6, 1),
                  screenflow::Run("books", std::move(script))),
                 testing::ExitedWithCode(0), "complete after");

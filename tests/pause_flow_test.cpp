@@ -36,6 +36,7 @@
 #include "onfield/helpers.h"
 #include "onfield/play_flow.h"
 #include "sysapi/sysapi_test.h"
+#include "tests/support/book_flow.h"
 #include "tests/support/screen_flow.h"
 
 namespace {
@@ -116,24 +117,15 @@ Step PlayUntil(const std::string& what, std::function<bool()> test) {
 
 // CHOOSE PARK's DONE, player one's icon to a side, the pre-match book's DONE.
 std::vector<Step> StartExhibition() {
-    return {
-        Do("club 2 against club 17: the park chooser", [] {
-            game_options.team1 = 2;
-            game_options.team2 = 17;
-            game_options.park_team = 2;
-            show_menu(menu_park_exhibition, 0, 0);
-        }),
-        WaitFor("CHOOSE PARK on DONE", [] { return OnScreen(menu_park_exhibition) && HotIs("DONE"); }, 60),
-        Key("DONE", KEY_ENTER),
-        WaitFor("the controller sides", [] { return OnScreen(menu_controller_sides) && sides.entry == 1; }, 30),
-        Key("player one's icon right", KEY_RIGHT),
-        WaitFor("at the right", [] { return sides.icons[0].state == ICON_RIGHT; }, 30),
+    std::vector<Step> s = bookflow::ToSidesPlayerOneRight();
+    bookflow::Append(s, {
         Key("confirm", KEY_ENTER),
         WaitFor("the pre-match book on DONE",
                 [] { return book_list == menu_pre_match_book && hot_node && hot_node->decl->type == 337; }, 600),
         Key("DONE", KEY_ENTER),
         WaitFor("the match under way", InMatch, 600),
-    };
+    });
+    return s;
 }
 
 Step OpenPause() {

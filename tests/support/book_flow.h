@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "foundation/fatal.h"
+#include "foundation/options.h"
+#include "frontend/controller_sides.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
+#include "frontend/park_chooser.h"
 #include "league/match_stats.h"
 #include "sysapi/sysapi_test.h"
 #include "tests/support/screen_flow.h"
@@ -84,6 +87,26 @@ inline int BattingOrderMarks(const TeamGameRecord& r) {
 // The steps appended to a script.
 inline void Append(std::vector<screenflow::Step>& script, std::vector<screenflow::Step> more) {
     for (screenflow::Step& s : more) script.push_back(std::move(s));
+}
+
+// Club 2 against club 17: the park chooser's DONE, then player one's icon
+// moved right on the controller sides.
+inline std::vector<screenflow::Step> ToSidesPlayerOneRight() {
+    using namespace screenflow;
+    constexpr int ENTER = 40, RIGHT = 79;  // scancodes
+    return {
+        Do("club 2 against club 17: the park chooser", [] {
+            game_options.team1 = 2;
+            game_options.team2 = 17;
+            game_options.park_team = 2;
+            show_menu(menu_park_exhibition, 0, 0);
+        }),
+        WaitFor("CHOOSE PARK on DONE", [] { return OnScreen(menu_park_exhibition) && HotIs("DONE"); }, 60),
+        Key("DONE", ENTER),
+        WaitFor("the controller sides", [] { return OnScreen(menu_controller_sides) && sides.entry == 1; }, 30),
+        Key("player one's icon right", RIGHT),
+        WaitFor("at the right", [] { return sides.icons[0].state == ICON_RIGHT; }, 30),
+    };
 }
 
 }  // namespace bookflow
