@@ -1,7 +1,7 @@
 #!/bin/sh
 # Network games of two matchrun processes on 127.0.0.1, the joiner's datagrams
 # through udp_relay. Run in the game folder:
-#   net_pair.sh MATCHRUN RELAY faults|pause|bad|third-inning|whole-game
+#   net_pair.sh MATCHRUN RELAY faults|pause|quit|bad|third-inning|whole-game
 set -u
 MATCHRUN=$1
 RELAY=$2
@@ -100,6 +100,13 @@ pause)
   pair joiner_pauses none "--team1 3 --seed 0x1234 --frames 400 --frame-script $OTHER" \
     "--team1 9 --frames 100000 --frame-script 100:pause,150:pause"
   same joiner_pauses; echo ", pauses $(pauses joiner_pauses.c) and $(pauses joiner_pauses.j)"
+  ;;
+quit)
+  # QUIT GAME in the leaving player's own menu: that machine leaves (nothing
+  # posted), the other ends as the quit message does (posted as finished).
+  QUIT="100:pause,110:down,114:0x20000,122:down,126:0x20000"
+  pair creator_quits none "--team1 3 --seed 0x1234 --frames 400 --frame-script $QUIT" "--team1 9 --frames 100000"
+  pair joiner_quits none "--team1 3 --seed 0x1234 --frames 400" "--team1 9 --frames 100000 --frame-script $QUIT"
   ;;
 bad)
   pair clean "3 0 0 0 0 0" "$PLAY_C --frames 300" "$PLAY_J"
