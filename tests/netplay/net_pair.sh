@@ -1,7 +1,7 @@
 #!/bin/sh
 # Network games of two matchrun processes on 127.0.0.1, the joiner's datagrams
 # through udp_relay. Run in the game folder:
-#   net_pair.sh MATCHRUN RELAY faults|pause|quit|bad|third-inning|whole-game
+#   net_pair.sh MATCHRUN RELAY faults|pause|quit|speech|bad|third-inning|whole-game
 set -u
 MATCHRUN=$1
 RELAY=$2
@@ -107,6 +107,14 @@ quit)
   QUIT="100:pause,110:down,114:0x20000,122:down,126:0x20000"
   pair creator_quits none "--team1 3 --seed 0x1234 --frames 400 --frame-script $QUIT" "--team1 9 --frames 100000"
   pair joiner_quits none "--team1 3 --seed 0x1234 --frames 400" "--team1 9 --frames 100000 --frame-script $QUIT"
+  ;;
+speech)
+  # One machine with the speech stream, the other without: the flow waits on
+  # no speech over the network, so both play the same frames.
+  pair speech_creator none "$PLAY_C --frames 900 --speech" "$PLAY_J"
+  same speech_creator; echo
+  pair speech_joiner none "$PLAY_C --frames 900" "$PLAY_J --speech"
+  same speech_joiner; echo
   ;;
 bad)
   pair clean "3 0 0 0 0 0" "$PLAY_C --frames 300" "$PLAY_J"
