@@ -10,8 +10,9 @@ OUT=$(mktemp -d)
 RELAY_PID=
 trap '[ -n "$RELAY_PID" ] && kill $RELAY_PID 2>/dev/null; rm -rf "$OUT"' EXIT
 export QM_DPLAY_ADDRESS=127.0.0.1
-# Ten ports a run of this script, apart from a script started beside it.
-BASE=$((20000 + $$ % 2000 * 10))
+# Ten ports a run of this script, apart from a script started beside it, and
+# below the range the system hands out for port 0.
+BASE=$((20000 + $$ % 1200 * 10))
 RUN=0
 LIMIT=150  # seconds a process may take
 
