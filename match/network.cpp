@@ -134,6 +134,7 @@ Got wait_for(uint8_t wanted, bool from_creator, NetMessage* out) {
 }  // namespace
 
 uint32_t net_init() {
+    net_close();  // a session kept after a match, whose socket may hold the discovery port
     provider_found = false;
     if (DirectPlayEnumerateA(find_ipx_provider, nullptr) != DP_OK || !provider_found) return 0;
     return DirectPlayCreate(&ipx_provider, &net_dplay, nullptr) == DP_OK && net_dplay ? 1 : 0;

@@ -37,7 +37,7 @@ namespace {
 using namespace screenflow;
 using namespace std::chrono_literals;
 
-constexpr int KEY_ENTER = 40, KEY_DOWN = 81;
+constexpr int KEY_ENTER = 40, KEY_ESC = 41, KEY_DOWN = 81;
 
 LPDIRECTPLAY MakeDirectPlay() {
     GUID provider{};
@@ -82,14 +82,14 @@ struct Peer {
     LPDIRECTPLAY dp = nullptr;
     DPID own = 0, game = 0;
     NetSetup game_setup{};  // what the game sent
-    std::atomic<bool> done{false}, failed{false};
+    std::atomic<bool> done{false}, failed{false}, stop{false};
     std::thread thread;
 
-    // The game's next message of the type; false after 30 s.
+    // The game's next message of the type; false after 30 s or when told to stop.
     bool Next(uint8_t type, bool from_creator, NetMessage* m) {
         const auto until = std::chrono::steady_clock::now() + 30s;
         uint8_t buf[DP_MAX_MESSAGE];
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until && !stop) {
             DPID from = 0, to = 0;
             DWORD size = sizeof buf;
             if (dp->Receive(&from, &to, DPRECEIVE_ALL, buf, &size) != DP_OK) {
@@ -108,11 +108,11 @@ struct Peer {
         Send(b, net_encode_hello(own, b), to);
     }
     // Answers each of the game's frame messages with idle pads and its seed;
-    // the `frames`-th is answered by the quit message.
+    // the `frames`-th is answered by the quit message, unless told to stop first.
     bool PlayFrames(int frames) {
         NetMessage m{};
         for (int i = 0; i < frames; ++i) {
-            if (!Next(NET_FRAME, false, &m)) return false;
+            if (!Next(NET_FRAME, false, &m)) return stop;
             uint8_t b[sizeof(NetFrameWire)];
             Send(b, net_encode_frame(NetFrame{0, 0, m.frame.seed}, b), game);
         }
@@ -126,8 +126,8 @@ struct Peer {
     }
 
     // Joins the game's session as the joiner with club 9, skills 2 and 1.
-    void JoinGame() {
-        thread = std::thread([this] {
+    void JoinGame(int frames) {
+        thread = std::thread([this, frames] {
             dp = MakeDirectPlay();
             DWORD id = 0;
             for (int i = 0; i < 30 && !id; ++i) id = FindSession(dp);
@@ -140,7 +140,7 @@ struct Peer {
             game_setup = m.setup;
             uint8_t b[sizeof(NetSetupWire)];
             Send(b, net_encode_setup(NetSetup{9, 0, 2, 1, 0, {}}, false, b), game);
-            const bool ok = PlayFrames(60);
+            const bool ok = PlayFrames(frames);
             dp->Close();
             Finish(ok);
         });
@@ -167,7 +167,7 @@ struct Peer {
     }
 };
 
-Peer joiner, creator;
+Peer leaving_joiner, joiner, creator;
 LPDIRECTPLAY full_host, full_member;
 uint8_t own_team;
 
@@ -240,10 +240,33 @@ TEST(NetworkSetupFlow, CreateAndJoinThroughTheNetworkMenu) {
         WaitFor("creating", [] { return net_dplay && net_role == 1; }, 20),
         Key("a button", KEY_ENTER),
         WaitFor("the network menu again", [] { return AtNetworkMenu() && !net_dplay; }, 60),
-        // CREATE with a machine joining.
-        Do("the other machine looks for a session", [] { joiner.JoinGame(); }),
+        // CREATE with a machine joining, and this machine's own QUIT GAME: its
+        // session stays open, and must not keep the next CREATE from the port.
+        Do("the other machine looks for a session", [] { leaving_joiner.JoinGame(1000000); }),
         WaitFor("CREATE hot", [] { return HotIs("CREATE"); }, 10),
         Key("CREATE", KEY_ENTER),
+        WaitForPeer("the match", InNetworkMatch),
+        Pause("a few frames of play", 30),
+        Key("pause", KEY_ESC),
+        WaitFor("paused", [] { return program_state == PS_PAUSE; }, 20),
+        Key("down", KEY_DOWN),
+        Key("QUIT GAME", KEY_ENTER),
+        Pause("the quit menu", 4),
+        Key("down", KEY_DOWN),
+        Key("QUIT GAME", KEY_ENTER),
+        WaitFor("back at the network menu, the session kept", [] { return AtNetworkMenu() && net_dplay; }, 120),
+        Do("the other machine stops",
+           [] {
+               leaving_joiner.stop = true;
+               leaving_joiner.thread.join();
+           }),
+        Check("it played its frames", [] { return !leaving_joiner.failed; }),
+        // CREATE again, the other machine quitting.
+        WaitFor("CREATE hot", [] { return HotIs("CREATE"); }, 10),
+        Key("CREATE", KEY_ENTER),
+        WaitFor("creating", [] { return net_dplay && net_role == 1 && !net_peer_id; }, 20),
+        // Only now: the session kept from the last match is gone.
+        Do("the other machine looks for a session again", [] { joiner.JoinGame(60); }),
         WaitForPeer("the match", InNetworkMatch),
         Check("the joiner's club and skills on side 1, the creator's own on side 0",
               [] {
