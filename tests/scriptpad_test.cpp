@@ -1,11 +1,17 @@
 // The scripted pad: its scripts, and the same presses from the same script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/platform/pads.h"
+#include "foundation/options.h"
 #include "foundation/pc_input.h"
+#include "match/game_frame.h"
 #include "match/match_setup.h"
+#include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
+#include "onfield/events.h"
 #include "onfield/physics.h"
 #include "tests/support/field_rig.h"
 #include "tools/scriptpad/scriptpad.h"
@@ -167,4 +173,75 @@ TEST_F(ScriptPadPlay, RunnersWaitingPartWayAreSentOnOnceTheBallIsDown) {
     runner->motion->action = 80;
     for (int i = 0; i < 4; ++i) d.NextBits();
     EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), 2) << "none once he runs";
+}
+
+// The pad plays the meter as a player would: the pitch button held while the
+// needle rises, let go at a power mostly within the limit, then pressed as the
+// needle falls through the skill's window, now and then a frame off it.
+TEST_F(ScriptPadPlay, TheMeterIsHeldToAPowerAndPressedInItsWindow) {
+    constexpr uint16_t CHOOSING = 90, AIMING = 91, SET = 92, METER = 97, DELIVERING = 77;
+    struct Case {
+        uint8_t skill;
+        int16_t ticks;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 1}, Case{2, 3}}) {
+        SCOPED_TRACE(testing::Message() << "skill " << int{c.skill} << ", " << c.ticks << " ticks a frame");
+        game_mode = GM_PITCHING_PRACTICE;
+        game_options.pitcher_skill_1 = c.skill;
+        physics_step = {c.ticks, 0, c.ticks, 0};
+        Pad pad{};
+        Pad* const saved = player_one_pad;
+        player_one_pad = &pad;
+        uint16_t limit, full, low, high;
+        pitch_meter_window(&limit, &full, &low, &high);
+        scriptpad::Driver d(script_);
+        ActorMotion& p = *pitcher_actor->motion;
+        ActorMotion& meter = *pitch_meter_actor->motion;
+        constexpr int PITCHES = 60;
+        int within_limit = 0, in_window = 0, run_out = 0;
+        uint8_t lowest = 100, highest = 0;
+        for (int pitch = 0; pitch < PITCHES; ++pitch) {
+            reset_event_lists();
+            p.action = CHOOSING;
+            meter.action = METER_IDLE;
+            post_event_now(76);  // he asks for a pitch
+            bool thrown = false;
+            for (int frame = 0; frame < 400 && !thrown; ++frame) {
+                const uint32_t bits = d.NextBits();
+                pad.pressed = bits & ~pad.current;
+                pad.current = bits;
+                // The pitcher's part: a slot, the target, the meter's start.
+                if (p.action == CHOOSING && (pad.pressed & (scriptpad::BIT_UP | scriptpad::BIT_RIGHT)))
+                    p.action = AIMING;
+                else if (p.action == AIMING && (pad.pressed & scriptpad::BIT_PITCH))
+                    p.action = METER;
+                else if (p.action == METER && (pad.pressed & scriptpad::BIT_PITCH))
+                    p.action = SET, post_event_next(74);
+                pitch_meter_update(pitch_meter_actor);
+                swap_event_lists();
+                if (event_is_set(100)) p.action = DELIVERING;
+                thrown = event_is_set(75);
+            }
+            ASSERT_TRUE(thrown) << "pitch " << pitch;
+            const uint8_t power = game_options.pitch_power, accuracy = game_options.pitch_accuracy;
+            within_limit += power <= limit;
+            lowest = std::min(lowest, power);
+            highest = std::max(highest, power);
+            in_window += accuracy >= low && accuracy <= high;
+            run_out += accuracy == 0;
+            // The hold runs out while he delivers.
+            for (int frame = 0; frame < 20; ++frame) {
+                pad.current = d.NextBits();
+                pitch_meter_update(pitch_meter_actor);
+            }
+        }
+        player_one_pad = saved;
+        EXPECT_GE(within_limit, PITCHES * 3 / 4);
+        EXPECT_LT(within_limit, PITCHES) << "now and then above the limit";
+        EXPECT_GE(lowest, 40);
+        EXPECT_GE(highest - lowest, 15) << "powers of its own choosing";
+        EXPECT_GE(in_window, PITCHES * 3 / 4);
+        EXPECT_LT(in_window, PITCHES) << "not every pitch perfect";
+        EXPECT_EQ(run_out, 0) << "never left to run down to 0";
+    }
 }

@@ -11,6 +11,7 @@
 #include "match/match_queries.h"
 #include "match/match_state.h"
 #include "match/match_setup.h"
+#include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
 #include "onfield/events.h"
@@ -22,7 +23,9 @@ namespace {
 Driver* active = nullptr;
 
 constexpr GameEvent EV_CHOOSE_PITCH = 76;
-constexpr uint16_t PITCHER_CHOOSING = 90, PITCHER_CHOSEN = 91, PITCHER_AIMED = 97, DERBY_PANEL_UP = 192;
+constexpr uint16_t PITCHER_CHOOSING = 90, PITCHER_CHOSEN = 91, PITCHER_SET_FOR_METER = 92, PITCHER_AIMED = 97,
+                   DERBY_PANEL_UP = 192;
+enum : uint8_t { STAGE_WAITING, STAGE_CHOSEN, STAGE_AIMED, STAGE_POWER, STAGE_ACCURACY, STAGE_THROWN };
 
 // The pads' own hooks, which the driver's hook runs first: they turn the
 // device's readings into bits, and the port's source sets every bit it maps,
@@ -165,6 +168,60 @@ uint16_t Driver::Random() {
     return x;
 }
 
+void Driver::StartPower(Player& me) {
+    // Mostly within the power limit, now and then above it; a pitch pressed
+    // in the window now and then a frame early or late.
+    constexpr int LIMIT_PERCENT = 85, MISS_PERCENT = 15;
+    uint16_t limit, full, low, high;
+    pitch_meter_window(&limit, &full, &low, &high);
+    me.power_goal = Random() % 100 < LIMIT_PERCENT ? static_cast<uint8_t>(limit - 25 + Random() % 26)
+                                                     : static_cast<uint8_t>(limit + 1 + Random() % 15);
+    me.accuracy_miss = Random() % 100 < MISS_PERCENT ? (Random() & 1 ? 1 : -1) : 0;
+    me.window_passed = false;
+    me.stage = STAGE_POWER;
+}
+
+uint32_t Driver::PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter) {
+    if (!meter) return 0;
+    if (meter->action == METER_POWER) {
+        // Held while the needle rises, let go where the next step would pass the goal.
+        if (meter->value + pitch_meter_rate(false) <= me.power_goal) return BIT_PITCH;
+        me.stage = STAGE_ACCURACY;
+        return 0;
+    }
+    if (meter->action == METER_ACCURACY) {
+        me.stage = STAGE_ACCURACY;
+        return 0;
+    }
+    // Still waiting for the press: let go, to press anew.
+    if (pitcher == PITCHER_AIMED) {
+        me.stage = STAGE_AIMED;
+        return 0;
+    }
+    return BIT_PITCH;  // the press was taken: the needle starts next frame
+}
+
+uint32_t Driver::AccuracyBits(Player& me, const ActorMotion& meter) {
+    if (meter.action != METER_ACCURACY) {
+        if (meter.action != METER_POWER) me.stage = STAGE_THROWN;
+        return 0;
+    }
+    uint16_t limit, full, low, high;
+    pitch_meter_window(&limit, &full, &low, &high);
+    const auto inside = [&](uint16_t v) { return v >= low && v <= high; };
+    // The press is read after this frame's move of the needle.
+    const uint16_t next = accuracy_needle_step(meter.value, false);
+    bool press = inside(next);
+    if (me.accuracy_miss < 0 && !press) press = next > high && inside(accuracy_needle_step(next, false));
+    if (me.accuracy_miss > 0) {
+        press = me.window_passed;
+        me.window_passed = me.window_passed || inside(next);
+    }
+    if (!press) return 0;
+    me.stage = STAGE_THROWN;
+    return BIT_PITCH;
+}
+
 uint32_t Driver::PlayBits(int player) {
     Player& me = players_[player - 1];
     uint32_t bits = 0;
@@ -174,30 +231,40 @@ uint32_t Driver::PlayBits(int player) {
         bits |= BIT_PITCH;
     if (DriverFields(player) && pitcher_actor) {
         const uint16_t action = pitcher_actor->motion->action;
-        if (me.pitch_step == 0 && EventListed(EV_CHOOSE_PITCH)) {
+        const ActorMotion* meter = pitch_meter_actor ? pitch_meter_actor->motion : nullptr;
+        // He delivers once the power is set, while the meter takes the accuracy.
+        const bool pitching = action == PITCHER_CHOOSING || action == PITCHER_CHOSEN ||
+                              action == PITCHER_SET_FOR_METER || action == PITCHER_AIMED ||
+                              (meter && (meter->action == METER_POWER || meter->action == METER_ACCURACY));
+        if (me.stage == STAGE_WAITING && EventListed(EV_CHOOSE_PITCH)) {
             // A slot that holds a pitch: up, right, down, left choose 0..3.
             uint8_t slots = 0;
             while (slots < 4 && pitch_repertoire[slots] != NO_PITCH) ++slots;
             me.pitch_slot = static_cast<uint8_t>(slots ? Random() % slots : 0);
             static constexpr uint32_t directions[4] = {BIT_UP, BIT_RIGHT, BIT_DOWN, BIT_LEFT};
             bits |= directions[me.pitch_slot];
-            me.pitch_step = 1;
-        } else if (me.pitch_step >= 1) {
-            // The pitch button anew every other poll: the target, then the meter.
-            if (action == PITCHER_CHOSEN || action == PITCHER_AIMED) {
-                if (!(me.last_bits & BIT_PITCH)) bits |= BIT_PITCH;
-                ++me.pitch_step;
-            } else if (me.pitch_step > 2 || action != PITCHER_CHOOSING) {
-                // Delivered, or the pitcher left the choice before taking it:
-                // wait for him to ask again.
-                me.pitch_step = 0;
+            me.stage = STAGE_CHOSEN;
+        } else if (me.stage != STAGE_WAITING && !pitching) {
+            // Delivered, or the pitcher left the choice before taking it:
+            // wait for him to ask again.
+            me.stage = STAGE_WAITING;
+        } else if (me.stage == STAGE_CHOSEN || me.stage == STAGE_AIMED) {
+            // The pitch button anew every other poll: the target while he
+            // aims, then the meter's start.
+            if ((action == PITCHER_CHOSEN || action == PITCHER_AIMED) && !(me.last_bits & BIT_PITCH)) {
+                bits |= BIT_PITCH;
+                if (action == PITCHER_AIMED) StartPower(me);
             }
+        } else if (me.stage == STAGE_POWER) {
+            bits |= PowerBits(me, action, meter);
+        } else if (me.stage == STAGE_ACCURACY && meter) {
+            bits |= AccuracyBits(me, *meter);
         }
         // A fielder holding the ball throws where the game chooses (the throw
         // button without a direction): on to the relay or the next base.
-        if (me.pitch_step == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
+        if (me.stage == STAGE_WAITING && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
     } else {
-        me.pitch_step = 0;
+        me.stage = STAGE_WAITING;
     }
     if (DriverBats(player) && batter_actor) {
         if (PitchToSwingAt()) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+struct ActorMotion;
+
 namespace scriptpad {
 
 // Action bits of the pad words.
@@ -67,14 +69,21 @@ private:
     // One player's pad in play.
     struct Player {
         uint32_t last_bits = 0;
-        int pitch_step = 0;    // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
+        uint8_t stage = 0;  // of the pitch: waiting for the pitcher, chosen, aimed, power, accuracy, thrown
         uint8_t pitch_slot = 0;
+        uint8_t power_goal = 0;       // where the rising needle is let go
+        int8_t accuracy_miss = 0;     // 0 pressed in the window, -1 a frame early, 1 a frame late
+        bool window_passed = false;
         bool swing_decided = false;
         bool swing = false;
     };
 
     uint16_t Random();
     uint32_t PlayBits(int player);
+    // The pitch meter: the power held to a goal, the accuracy pressed at the window.
+    void StartPower(Player& me);
+    uint32_t PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter);
+    uint32_t AccuracyBits(Player& me, const ActorMotion& meter);
 
     Script script_;
     uint32_t polls_ = 0, polls_two_ = 0;
