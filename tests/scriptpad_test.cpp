@@ -11,8 +11,10 @@
 #include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/physics.h"
+#include "onfield/pitch.h"
 #include "tests/support/field_rig.h"
 #include "tools/scriptpad/scriptpad.h"
 
@@ -123,7 +125,7 @@ protected:
         FieldRig::SetUp();  // the human bats
         CreateMatchActors();
         script_.play = true;
-        script_.swing_percent = 100;
+        script_.swing_at_strike = script_.swing_at_ball = 100;
     }
     // The polls in which the bits were pressed anew.
     static int Presses(const std::vector<uint32_t>& log, uint32_t bit) {
@@ -243,5 +245,76 @@ TEST_F(ScriptPadPlay, TheMeterIsHeldToAPowerAndPressedInItsWindow) {
         EXPECT_GE(in_window, PITCHES * 3 / 4);
         EXPECT_LT(in_window, PITCHES) << "not every pitch perfect";
         EXPECT_EQ(run_out, 0) << "never left to run down to 0";
+    }
+}
+
+// The pad swings by where the pitch will cross the plate: far more at strikes
+// than at balls, mostly taking at 3-0 and protecting the zone with two strikes.
+TEST_F(ScriptPadPlay, SwingsFollowWhereThePitchCrossesAndTheCount) {
+    const StrikeZone saved = strike_zone;
+    strike_zone = {27, 9, 18, 36, 18};
+    Script own;
+    own.play = true;  // its own shares
+    scriptpad::Driver d(own);
+    // The share of pitches swung at, through 200 pitches to that point at that count.
+    auto swung = [&](int16_t x, int16_t y, uint8_t b, uint8_t s) {
+        released_pitch.target_x = x;
+        released_pitch.target_y = y;
+        released_pitch.target_z = static_cast<int16_t>(-x);
+        balls = b;
+        strikes = s;
+        int swings = 0;
+        for (int pitch = 0; pitch < 200; ++pitch) {
+            ball_actor->motion->action = 5;
+            bool pressed = false;
+            for (int xz = 1026; xz > -200; xz -= 53) {
+                set_actor_position(ball_actor, static_cast<int16_t>(xz / 2), 40, static_cast<int16_t>(xz / 2));
+                pressed = pressed || (d.NextBits() & scriptpad::BIT_SWING);
+            }
+            ball_actor->motion->action = BALL_HELD;
+            d.NextBits();
+            swings += pressed;
+        }
+        return swings * 100 / 200;
+    };
+    const int strike = swung(0, 27, 1, 1), ball = swung(0, 60, 1, 1), wide = swung(30, 27, 1, 1);
+    const int three_none = swung(0, 27, 3, 0), two_strikes = swung(0, 27, 1, 2), two_ball = swung(0, 60, 1, 2);
+    EXPECT_GE(strike, 55);
+    EXPECT_LE(ball, 25);
+    EXPECT_LE(wide, 25);
+    EXPECT_GE(strike, 3 * ball);
+    EXPECT_LE(three_none, strike / 2) << "mostly a take at 3-0";
+    EXPECT_GE(two_strikes, strike + 10) << "the zone protected with two strikes";
+    EXPECT_GT(two_ball, ball);
+    EXPECT_LT(two_ball, two_strikes);
+    balls = strikes = 0;
+    strike_zone = saved;
+}
+
+// A forced runner the play left standing on his base (a fly that dropped) is
+// sent on once the ball is down; a runner with nobody heading for his base is not.
+TEST_F(ScriptPadPlay, AForcedRunnerLeftStandingIsSentOn) {
+    std::vector<Actor*> runners;
+    for (Actor* a = actor_list.head; a; a = a->next)
+        if (a->motion->role == ROLE_RUNNER) runners.push_back(a);
+    ASSERT_GE(runners.size(), 2u);
+    ball_actor->motion->action = BALL_BATTED;
+    ball_has_bounced = 1;
+    struct Case {
+        const char* name;
+        uint8_t standing, behind;
+        int presses;
+    };
+    for (const Case& c : {Case{"second, the runner from first coming", 4, 3, 2},
+                          Case{"first, the batter coming", 2, 1, 2},
+                          Case{"second, the runner behind still on first", 4, 2, 0},
+                          Case{"third, the runner behind going to second", 6, 3, 0}}) {
+        for (Actor* r : runners) r->motion->action = 80, r->motion->base_code = 8;
+        runners[0]->motion->base_code = c.standing;
+        runners[1]->motion->base_code = c.behind;
+        runners[1]->motion->action = 79;
+        scriptpad::Driver d(script_);
+        for (int i = 0; i < 4; ++i) d.NextBits();
+        EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), c.presses) << c.name;
     }
 }

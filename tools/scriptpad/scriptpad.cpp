@@ -1,5 +1,6 @@
 #include "tools/scriptpad/scriptpad.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,7 +15,9 @@
 #include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/field_helpers.h"
 
 namespace scriptpad {
 
@@ -82,6 +85,20 @@ constexpr uint16_t RUNNER_PART_WAY = 142;
 bool RunnerWaitsPartWay() {
     for (Actor* a = actor_list.head; a; a = a->next)
         if (a->motion->role == ROLE_RUNNER && a->motion->action == RUNNER_PART_WAY) return true;
+    return false;
+}
+
+// A runner of the batting side standing on his base while the runner behind
+// him heads for it: a forced runner the play left standing (a fly that dropped).
+bool ForcedRunnerStands() {
+    bool on_base[8] = {}, heading[8] = {};
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        const uint8_t base = static_cast<uint8_t>(a->motion->base_code);
+        if (a->motion->role != ROLE_RUNNER || base >= 8) continue;
+        (base % 2 ? heading : on_base)[base] = true;
+    }
+    for (int base = 2; base <= 6; base += 2)
+        if (on_base[base] && heading[base - 1]) return true;
     return false;
 }
 
@@ -222,6 +239,16 @@ uint32_t Driver::AccuracyBits(Player& me, const ActorMotion& meter) {
     return BIT_PITCH;
 }
 
+int Driver::SwingPercent() const {
+    // Where the pitch crosses the plate: far more swings at strikes than at
+    // balls, mostly a take at 3-0, the zone protected with two strikes.
+    const bool strike = !pitch_target_outside_zone();
+    const int at = strike ? script_.swing_at_strike : script_.swing_at_ball;
+    if (balls == 3 && strikes == 0) return strike ? at / 4 : at / 10;
+    if (strikes == 2) return strike ? at + (100 - at) * 2 / 3 : std::min(2 * at, 100);
+    return at;
+}
+
 uint32_t Driver::PlayBits(int player) {
     Player& me = players_[player - 1];
     uint32_t bits = 0;
@@ -270,7 +297,7 @@ uint32_t Driver::PlayBits(int player) {
         if (PitchToSwingAt()) {
             if (!me.swing_decided) {
                 me.swing_decided = true;
-                me.swing = Random() % 100 < script_.swing_percent;
+                me.swing = Random() % 100 < SwingPercent();
             }
             // One press a pitch: pressed again during the swing, it would check it.
             if (me.swing) bits |= BIT_SWING, me.swing = false;
@@ -279,7 +306,8 @@ uint32_t Driver::PlayBits(int player) {
         }
         // The advance with no direction sends every runner on, while the ball is loose.
         const bool loose = ball_actor && ball_actor->motion->action == BALL_BATTED && ball_has_bounced;
-        if (loose && RunnerWaitsPartWay() && !(me.last_bits & BIT_ADVANCE)) bits |= BIT_ADVANCE;
+        if (loose && (RunnerWaitsPartWay() || ForcedRunnerStands()) && !(me.last_bits & BIT_ADVANCE))
+            bits |= BIT_ADVANCE;
     }
     return bits;
 }

@@ -33,7 +33,8 @@ struct Script {
     std::vector<Press> presses;
     bool play = false;        // pitch and bat
     uint16_t seed = 0x1D2C;   // of its own generator
-    uint8_t swing_percent = 40;
+    uint8_t swing_at_strike = 70;  // percent of the pitches crossing the zone swung at
+    uint8_t swing_at_ball = 15;    // and of those outside it
     uint32_t leave_at = 0;    // 0 never: else the leave button at that poll
 };
 
@@ -80,6 +81,7 @@ private:
 
     uint16_t Random();
     uint32_t PlayBits(int player);
+    int SwingPercent() const;
     // The pitch meter: the power held to a goal, the accuracy pressed at the window.
     void StartPower(Player& me);
     uint32_t PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter);
