@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/platform/pads.h"
 #include "foundation/options.h"
@@ -316,5 +317,47 @@ TEST_F(ScriptPadPlay, AForcedRunnerLeftStandingIsSentOn) {
         scriptpad::Driver d(script_);
         for (int i = 0; i < 4; ++i) d.NextBits();
         EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), c.presses) << c.name;
+    }
+}
+
+// In the derby and batting practice the pad steers the batting cursor to a
+// little under where the pitch will cross the plate (a long fly); in a game
+// it leaves the cursor alone.
+TEST_F(ScriptPadPlay, InTheDerbyTheCursorIsSteeredUnderThePitch) {
+    ActorMotion& c = *batting_cursor_actor->motion;
+    // A pitch from the mound, dropping and tailing: it crosses at x = -6, 30 inches up.
+    constexpr int CROSS_X = -6, CROSS_Y = 30, STEPS = 20;
+    for (uint8_t mode : {GM_BATTING_PRACTICE, GM_DERBY, GM_EXHIBITION}) {
+        SCOPED_TRACE(testing::Message() << "game_mode " << int{mode});
+        game_mode = mode;
+        for (int pitch = 0; pitch < 8; ++pitch) {
+            scriptpad::Driver d(script_);
+            c.x = c.z = 0;
+            c.y = 27;
+            ball_actor->motion->action = 5;
+            uint32_t directions = 0;
+            for (int step = STEPS; step >= 1; --step) {
+                // Along the plate's diagonal to x + z = 0, the height falling.
+                const int across = CROSS_X * (STEPS - step) / STEPS, ahead = 1026 * step / STEPS;
+                set_actor_position(ball_actor, static_cast<int16_t>(ahead / 2 + across),
+                                   static_cast<int16_t>(CROSS_Y + 2 * step), static_cast<int16_t>(ahead / 2 - across));
+                const uint32_t bits = d.NextBits();
+                directions |= bits & (scriptpad::BIT_UP | scriptpad::BIT_DOWN | scriptpad::BIT_LEFT | scriptpad::BIT_RIGHT);
+                // The cursor's moves: 3 inches up or down, 2 across a poll.
+                if (bits & scriptpad::BIT_UP) c.y = static_cast<int16_t>(c.y + 3);
+                if (bits & scriptpad::BIT_DOWN) c.y = static_cast<int16_t>(c.y - 3);
+                if (bits & scriptpad::BIT_RIGHT) c.x = static_cast<int16_t>(c.x + 2);
+                if (bits & scriptpad::BIT_LEFT) c.x = static_cast<int16_t>(c.x - 2);
+            }
+            ball_actor->motion->action = BALL_HELD;
+            d.NextBits();
+            if (mode == GM_EXHIBITION) {
+                EXPECT_EQ(directions, 0u);
+                continue;
+            }
+            EXPECT_LE(c.y, CROSS_Y - 1) << "under the ball";
+            EXPECT_GE(c.y, CROSS_Y - 8) << "only a little under";
+            EXPECT_LE(std::abs(c.x - CROSS_X), 2);
+        }
     }
 }

@@ -249,6 +249,36 @@ int Driver::SwingPercent() const {
     return at;
 }
 
+uint32_t Driver::AimBits(Player& me) {
+    if (!pitch_in_flight() || !batting_cursor_actor) {
+        me.lift = -1;
+        me.ball_seen = false;
+        return 0;
+    }
+    constexpr int LIFT_LOW = 3, LIFT_SPREAD = 4;  // inches under the ball
+    if (me.lift < 0) me.lift = static_cast<int8_t>(LIFT_LOW + Random() % LIFT_SPREAD);
+    const ActorMotion& b = *ball_actor->motion;
+    const int32_t x = b.x, y = b.y, z = b.z;
+    const bool seen = me.ball_seen;
+    const int32_t closing = (me.ball_x + me.ball_z) - (x + z);
+    const int32_t was_x = me.ball_x, was_y = me.ball_y, was_z = me.ball_z;
+    me.ball_seen = true, me.ball_x = x, me.ball_y = y, me.ball_z = z;
+    if (!seen || closing <= 0) return 0;
+    // Where it crosses the plate's front (x + z = 0), carried on at this poll's
+    // step: across the plate (x - z) / 2, and the height.
+    const int32_t ahead = x + z;
+    const int32_t across = (x - z) / 2 + ((x - z) - (was_x - was_z)) / 2 * ahead / closing;
+    const int32_t height = y + (y - was_y) * ahead / closing;
+    const ActorMotion& c = *batting_cursor_actor->motion;
+    uint32_t bits = 0;
+    const int32_t want_y = height - me.lift;
+    if (c.y < want_y - 1) bits |= BIT_UP;
+    else if (c.y > want_y + 1) bits |= BIT_DOWN;
+    if (c.x < across - 1) bits |= BIT_RIGHT;
+    else if (c.x > across + 1) bits |= BIT_LEFT;
+    return bits;
+}
+
 uint32_t Driver::PlayBits(int player) {
     Player& me = players_[player - 1];
     uint32_t bits = 0;
@@ -304,6 +334,7 @@ uint32_t Driver::PlayBits(int player) {
         } else {
             me.swing_decided = false;
         }
+        if (game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE) bits |= AimBits(me);
         // The advance with no direction sends every runner on, while the ball is loose.
         const bool loose = ball_actor && ball_actor->motion->action == BALL_BATTED && ball_has_bounced;
         if (loose && (RunnerWaitsPartWay() || ForcedRunnerStands()) && !(me.last_bits & BIT_ADVANCE))

@@ -77,11 +77,17 @@ private:
         bool window_passed = false;
         bool swing_decided = false;
         bool swing = false;
+        int8_t lift = -1;  // the batting cursor this far below the pitch, -1 not yet chosen
+        bool ball_seen = false;
+        int32_t ball_x = 0, ball_y = 0, ball_z = 0;  // at the poll before
     };
 
     uint16_t Random();
     uint32_t PlayBits(int player);
     int SwingPercent() const;
+    // In the derby and batting practice: the batting cursor steered a little
+    // under where the pitch will cross, for a long fly.
+    uint32_t AimBits(Player& me);
     // The pitch meter: the power held to a goal, the accuracy pressed at the window.
     void StartPower(Player& me);
     uint32_t PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter);
