@@ -2,8 +2,11 @@
 // tests. Each poll of the controllers it reads the match and writes player
 // one's pad: presses given by poll number (the leave button, the derby
 // panel's key), or, in play, a pitch chosen when the pitcher asks for one and
-// takes or swings when its side bats, from its own generator, and sends its
-// runners on from part way once a ball hit to the wall is down. Presses given
+// the meter held to a power and pressed in its window, takes or swings by
+// where the pitch crosses when its side bats (in the derby and batting
+// practice with the cursor steered under the pitch), all from its own
+// generator, and sends its runners on from part way, or forced from their
+// bases, once a batted ball is down. Presses given
 // for player two go to the pad of the port player two owns, if any; with two
 // humans on one machine player two's pad plays side 1 as player one's plays
 // side 0. The bits are added after the pad has read its device, as if held on it.
