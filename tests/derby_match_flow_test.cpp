@@ -5,7 +5,6 @@
 // results, DONE, the champion's picture, his record entry and the main menu.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -184,8 +183,7 @@ TEST(DerbyMatchFlow, TwoHittersOneRoundToTheChampionsPictureAndHisRecord) {
     EXPECT_EXIT(screenflow::Run("derbyr", std::move(script)), testing::ExitedWithCode(0), "complete after");
 }
 
-TEST(LongDerbyFlow, FourHittersTwoRoundsWithTheStandingsBetween) {
-    if (!std::getenv("QM_LONG_FLOWS")) GTEST_SKIP() << "make test-long plays it";
+TEST(DerbyMatchFlow, FourHittersTwoRoundsWithTheStandingsBetween) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<Step> script = PlayedToItsEnd({"FOUR", "TWO", 4, {{0, 2}, {1}}});
     EXPECT_EXIT(screenflow::Run("derbyl", std::move(script)), testing::ExitedWithCode(0), "complete after");
