@@ -153,6 +153,9 @@ void show_tourney_results() {
 }
 
 void show_derby_results() {
+    next_action = nullptr;  // the match's end leaves it queued
+    // The pointer's saved pixels belong to the standings the match replaced.
+    pointer_hidden = 1;
     pcx_to_bkgnd("pix\\tourney.pcx", 0);
     draw_derby_table(menu_derby_results);
 }
@@ -162,7 +165,7 @@ void derby_done() {
         char name[NAME_BUFFER];
         std::snprintf(name, sizeof name, "%s", name_of(static_cast<uint16_t>(derby_champion)));
         str_upper(name);
-        show_picture_with_text("pix\\ttch.pcx", name, 241, 320, scale_h(360), 1);
+        show_picture_with_text("pix\\ttch.pcx", name, 241, 320 - shell_text_width(name, 3) / 2, scale_h(360), 1);
     }
     if (derby_kind == 0) {
         pcx_to_bkgnd("pix\\qkmow.pcx", 0);

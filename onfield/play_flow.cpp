@@ -281,6 +281,8 @@ void resolve_end_of_play() {
             camera_to_pitch_view();
         }
     } else if (game_mode == GM_DERBY) {
+        // The derby keeps one play record for the turn: the next swing is fielded afresh.
+        play_record.chance = NO_PLAYER;
         if (derby_outs_left == 0) {
             if (batter_actor) batter_actor->motion->action = ACTION_GONE;
             play_state = 9;

@@ -13,7 +13,9 @@
 #include "foundation/sprites.h"
 #include "frontend/derby.h"
 #include "frontend/item_draw.h"
+#include "frontend/main_loop.h"
 #include "frontend/menu.h"
+#include "frontend/pictures.h"
 #include "frontend/season_items.h"
 #include "league/players.h"
 #include "league/record_book.h"
@@ -123,6 +125,23 @@ TEST_F(DerbyScreens, TheBracketNamesAChampionOnlyWhenTheLastColumnHoldsOne) {
     EXPECT_EQ(derby_champion, 100);
     EXPECT_EQ(count_nodes_of_type(315), 1) << "DONE";
     EXPECT_EQ(count_nodes_of_type(314), 0) << "the table's menu replaces the one before";
+}
+
+// The results follow the derby match as the shell's next action, once: the
+// shell then runs the table's menu, the pointer drawn afresh over it.
+TEST_F(DerbyScreens, TheResultsAfterTheMatchAreShownOnce) {
+    derby_rounds = 1, derby_players = 2, derby_round = 1;
+    round_counts[0] = 2, round_counts[1] = 1;
+    derby_hitters[0][0] = 100, derby_hitters[0][1] = 101, derby_hitters[1][0] = 100;
+    bkgnd_needs_load("pix\\tourney.pcx");  // its picture already shown
+    pointer_hidden = 0;  // left up by the standings between rounds
+    next_action = show_derby_results;
+    next_action();  // once: the shell calls it again while it stays set
+    clear_bkgnd_name();
+    EXPECT_EQ(next_action, nullptr);
+    EXPECT_EQ(derby_champion, 100);
+    EXPECT_EQ(count_nodes_of_type(315), 1) << "DONE";
+    EXPECT_EQ(pointer_hidden, 1) << "the standings' pixels under the pointer are not put back";
 }
 
 // One round closed by run_derby_round: the set-up, the row's home runs and longest,

@@ -152,7 +152,7 @@ TEST_F(PlayFlow, AStealOfHomeKeepsTheBatterUpAHitThatScoresBringsTheNext) {
     EXPECT_EQ(at_bat_continues, 0);
 }
 
-TEST_F(PlayFlow, ADerbyTurnEndsOnlyWhenTheHitterHasNoOutsLeft) {
+TEST_F(PlayFlow, ADerbyPlayEndsUnfieldedAndTheTurnOnlyWhenTheHitterHasNoOutsLeft) {
     game_mode = GM_DERBY;
     program_state = PS_SETTING_UP;  // no match in play
     derby_outs = 3;
@@ -161,7 +161,9 @@ TEST_F(PlayFlow, ADerbyTurnEndsOnlyWhenTheHitterHasNoOutsLeft) {
         derby_outs_left = left;
         batter_actor->motion->action = 80;
         play_state = 23;
+        play_record.chance = 6;  // the last swing was fielded
         resolve_end_of_play();
+        EXPECT_EQ(play_record.chance, NO_PLAYER) << int(left);
         EXPECT_EQ(play_state == 9, left == 0) << int(left);
         EXPECT_EQ(batter_actor->motion->action == 100, left == 0) << int(left);
     }

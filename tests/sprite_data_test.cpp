@@ -437,3 +437,41 @@ TEST_F(SpriteData, MatchOverlayFramesFitTheirOverlays) {
         free_all_sprite_sets();
     }
 }
+
+// The calendar's buttons carry their texts as holes (a button painted in one
+// colour, hot or greyed, still shows them) and the play and simulate states
+// differ; the July pictures, placed on a cell, stay inside it, below its day
+// number and clear of the cell's mark.
+TEST_F(SpriteData, CalendarButtonsShowTheirTextsAndTheJulyPicturesFitTheirCells) {
+    Headers(true);
+    get_shell_sprites(false);
+    const SpriteSet& cldr = sprite_sets[SET_CLDR];
+    ASSERT_EQ(cldr.loaded, cldr.frame_count);
+    ASSERT_GE(cldr.frame_count, 37);
+    for (const int frame : {1, 2, 3, 18, 19, 32, 33, 34, 35, 36}) {
+        const SpriteImage& f = cldr.frames[frame];
+        const std::vector<uint8_t> px = Decoded(SET_CLDR, frame);
+        int holes = 0;
+        for (int y = 2; y < f.decode_height - 2; ++y)
+            for (int x = 4; x < f.decode_width - 4; ++x) {
+                const auto at = [&](int u, int v) { return px[size_t(v) * f.decode_width + size_t(u)]; };
+                if (!at(x, y) && at(x, 1) && at(x, f.decode_height - 2)) ++holes;
+            }
+        EXPECT_GT(holes, 20) << "frame " << frame << " has its text cut out";
+    }
+    for (const auto& [play, simulate] : {std::pair{1, 18}, {2, 19}, {33, 34}, {35, 36}})
+        EXPECT_NE(Decoded(SET_CLDR, play), Decoded(SET_CLDR, simulate)) << play << " and " << simulate;
+
+    const SpriteImage& cell = cldr.frames[0];
+    const SpriteImage& mark = cldr.frames[6];
+    const int mark_left = 66 - mark.hot_x, mark_top = 34 - mark.hot_y;
+    const int digits_bottom = 5 + cldr.frames[22].height;
+    for (const int frame : {13, 14, 15}) {
+        const SpriteImage& f = cldr.frames[frame];
+        const int left = -f.hot_x, top = -f.hot_y, right = left + f.width, bottom = top + f.height;
+        EXPECT_TRUE(left >= 0 && top >= 0 && right <= cell.width && bottom <= cell.height) << "frame " << frame;
+        EXPECT_GE(top, digits_bottom) << "frame " << frame << " leaves the day number";
+        EXPECT_TRUE(right <= mark_left || bottom <= mark_top) << "frame " << frame << " leaves the mark";
+    }
+    free_all_sprite_sets();
+}

@@ -4,7 +4,7 @@
 #   play      a played exhibition (park 3, wind on): the batting side's overlays
 #   pitching  pitching practice with TUTOR on and a scripted pitch: the pitcher
 #             box, the signals, the meter, the pitching help, the radar, a banner
-#   derby     the home-run derby's count box
+#   derby     the home-run derby's panel with its two hitters
 #   innings   an exhibition tied into extra innings, halves retired by the harness:
 #             the line score after the top and the bottom of the 12th
 #   overlay_images.sh golden MATCHRUN OUT GOLDEN   against the golden pictures in

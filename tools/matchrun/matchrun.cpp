@@ -1,6 +1,8 @@
 // matchrun: one match through start_3d_game, headless on a stepped clock,
 // with the scripted pad as player one's controller.
-//   --mode N            game mode (2 exhibition unless told)
+//   --mode N            game mode (2 exhibition unless told); the derby (4) is set
+//                       up as TATER does, FILL choosing its hitters, and RESUME
+//                       passes its standings between rounds
 //   --team1 N --team2 N the clubs of side 0 and side 1
 //   --park N            the park's club
 //   --seed N            rng_seed at the start (of a network game: the creator's)
@@ -51,6 +53,7 @@
 #include "frontend/derby.h"
 #include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
+#include "frontend/menu.h"
 #include "frontend/next_game.h"
 #include "match/network.h"
 #include "league/match_stats.h"
@@ -217,6 +220,17 @@ void OverlayShots(const std::string& dir, uint32_t frame) {
 }
 
 
+constexpr uint32_t BIT_SELECT = 0x20000;
+
+// The derby's standings between rounds are on the screen.
+bool derby_standings_up() {
+    if (game_mode != GM_DERBY || program_state != PS_FRONT_END || !menu_nodes.head) return false;
+    const MenuItemDecl* first = menu_derby_standings[0];
+    const MenuItemDecl* end = first;
+    while (end->type) ++end;
+    return menu_nodes.head->decl >= first && menu_nodes.head->decl < end;
+}
+
 // The match's next action by name; it is not run (it would rebuild a screen).
 const char* next_action_name() {
     static const struct {
@@ -250,6 +264,12 @@ int AppMain(int argc, char** argv) {
     matchrun::UseSteppedClock(settings.frame_ms);
     matchrun::StartGame(settings.second_pad);
     matchrun::PrepareMatch(settings.match);
+    if (settings.match.mode == GM_DERBY) {
+        // The derby as TATER sets it up: the set-up's choices, then FILL's hitters.
+        derby_setup(0);
+        fill_derby_hitters();
+        rng_seed = settings.match.seed;
+    }
     prefs_head.commentary = static_cast<uint8_t>(settings.commentary);
     AudioStream* kept_speech = nullptr;
     if (settings.wind >= 0) game_options.wind = static_cast<uint8_t>(settings.wind);
@@ -269,13 +289,22 @@ int AppMain(int argc, char** argv) {
     // The pitchers each side sent to the mound and the longest at-bat in pitches.
     std::vector<uint16_t> pitchers[2];
     uint16_t longest_at_bat = 0;
-    bool innings_over = false, decided = false;
+    bool innings_over = false, decided = false, standings_shown = false;
     driver.on_poll = [&](uint32_t poll) {
         const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
         const bool stop = (settings.frames && frames >= settings.frames) || innings_over;
         const uint32_t leave = stop && poll % 2 ? scriptpad::BIT_LEAVE : 0u;
         if (!frame_poll) return leave;
+        if (derby_standings_up()) {
+            // The standings between rounds: RESUME (the cursor's item) on every other frame.
+            if (!standings_shown) {
+                standings_shown = true;
+                std::printf("derby standings: round %u next, RESUME\n", derby_round + 1u);
+            }
+            return leave | (frames++ % 2 ? BIT_SELECT : 0u);
+        }
+        standings_shown = false;
         if (!settings.net.empty() && program_state == PS_FRONT_END) {
             // The waiting screens draw a number a frame: the creator's seed stays the one given.
             rng_seed = settings.match.seed;
@@ -355,6 +384,9 @@ int AppMain(int argc, char** argv) {
     std::printf("match over after %u frames: next %s, posted %u (mode %u), game_mode %u\n", frames,
                 next_action_name(), matchrun::PostedCalls(),
                 matchrun::PostedMode(), game_mode);
+    if (settings.match.mode == GM_DERBY)
+        std::printf("derby: %u hitters, round %u of %u, champion %d\n", derby_players, derby_round, derby_rounds,
+                    static_cast<int>(derby_champion));
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, matchrun::LineUpPopup(),
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());

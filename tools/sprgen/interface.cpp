@@ -32,46 +32,6 @@ sprw::Frame tile(int w, int h, Hue hue, const std::string& label) {
     return finish(c, 0, 0);
 }
 
-// The calendar's set: 0 the shade laid over a day cell (every other pixel, so a
-// solid colour tints it), the toggles and buttons, 6 and 7 the play and simulate
-// marks, 13-15 the July pictures, 20 and 21 the away and home signs, 22-31 the
-// digits of the day numbers, 32 the play button (centred; the others by their
-// top-left corner).
-sprw::Set make_cldr() {
-    sprw::Set s{"cldr", {}};
-    auto centred = [](int w, int h, Hue hue, const std::string& label) {
-        sprw::Frame f = tile(w, h, hue, label);
-        f.hot_x = w / 2, f.hot_y = h / 2;
-        return f;
-    };
-    for (int i = 0; i < 37; ++i) {
-        if (i == 0) {
-            Canvas c(81, 48, 0);
-            for (int y = 0; y < 48; ++y)
-                for (int x = (y & 1); x < 81; x += 2) c.px[size_t(y * 81 + x)] = menu_colour(HUE_STEEL, 4);
-            s.frames.push_back(finish(c, 0, 0));
-        } else if (i == 6 || i == 7) {
-            s.frames.push_back(centred(16, 14, i == 6 ? HUE_GREEN : HUE_RED, i == 6 ? "P" : "S"));
-        } else if (i == 20 || i == 21) {
-            s.frames.push_back(centred(14, 11, HUE_STEEL, i == 21 ? "H" : "A"));
-        } else if (i >= 22 && i <= 31) {
-            Canvas c(6, 9, 0);
-            draw_label(c, 0, 1, std::to_string(i - 22), FONT_COLOUR, 1);
-            s.frames.push_back(finish(c, 0, 0));
-        } else if (i == 13 || i == 14 || i == 15) {
-            s.frames.push_back(tile(60, 30, HUE_RED, i == 13 ? "DERBY" : i == 14 ? "BALLOT" : "GAME"));
-        } else if (i == 32) {
-            s.frames.push_back(centred(44, 24, HUE_GREEN, "PLAY"));
-        } else {
-            const bool season = i == 2 || i == 19 || i == 33 || i == 34;
-            const bool on = i == 18 || i == 19 || i == 34 || i == 36;
-            const char* label = i == 3 ? "SIM" : season ? (on ? "SEAS S" : "SEAS P") : (on ? "MON S" : "MON P");
-            s.frames.push_back(tile(72, 34, on ? HUE_RED : HUE_STEEL, label));
-        }
-    }
-    return s;
-}
-
 // The font that the buttons' texts are drawn in (the built-in label font when none).
 const sprw::Set* text_font = nullptr;
 
@@ -774,6 +734,110 @@ sprw::Set make_derby() {
                 }
             }
             s.frames.push_back(finish(c, size / 2, size / 2));
+        }
+    }
+    return s;
+}
+
+// The calendar's set: 0 the shade laid over a day cell (every other pixel, so a
+// solid colour tints it); the toggles (by their top-left corner) saying what the
+// month's or the season's games are set to, 1 and 2 play, 18 and 19 simulate,
+// 35/36 and 33/34 the same for the play-offs; 3 the simulation button; 6 and 7
+// the play and simulate marks and 20 and 21 the away and home signs (centred);
+// 13-15 the July pictures of the derby, the ballot and the all-star game (hung
+// below the day number); 22-31 the digits of the day numbers; 32 the play button
+// (centred).
+sprw::Set make_cldr() {
+    sprw::Set s{"cldr", {}};
+    const uint8_t white = menu_colour(HUE_GREY, 15), edge = menu_colour(HUE_GREY, 3), red = menu_colour(HUE_RED, 11),
+                  wood = menu_colour(HUE_TAN, 11);
+    // A button with two lines of text cut out of it.
+    auto two_lines = [](int w, int h, Hue hue, const std::string& top, const std::string& bottom) {
+        return button(w, h, hue, "", 0, [&](Canvas& c, int) {
+            const int cap = text_cap(), gap = 4, y0 = (h - (2 * cap + gap)) / 2 + cap;
+            draw_text(c, (w - text_width(top)) / 2, y0, top, 0);
+            draw_text(c, (w - text_width(bottom)) / 2, y0 + cap + gap, bottom, 0);
+        });
+    };
+    auto toggle = [&](const char* scope, bool simulate) {
+        return two_lines(72, 34, simulate ? HUE_ORANGE : HUE_BLUE, scope, simulate ? "SIM" : "PLAY");
+    };
+    // A July picture: a dark card with its drawing at the left and its caption in
+    // the small font, hung below the day number and left of the cell's mark.
+    auto card = [&](const std::string& caption, auto drawing) {
+        constexpr int W = 54, H = 30;
+        Canvas c(W, H, 0);
+        c.rect(0, 0, W, H, edge);
+        for (int y = 1; y < H - 1; ++y) c.rect(1, y, W - 1, y + 1, menu_colour(HUE_NAVY, 5 + (H - y) * 4 / H));
+        drawing(c);
+        draw_label(c, 25 + (W - 26 - label_width(caption)) / 2, (H - 7) / 2, caption, white);
+        return finish(c, -3, -16);
+    };
+    for (int i = 0; i < 37; ++i) {
+        if (i == 0) {
+            Canvas c(81, 48, 0);
+            for (int y = 0; y < 48; ++y)
+                for (int x = (y & 1); x < 81; x += 2) c.px[size_t(y * 81 + x)] = menu_colour(HUE_STEEL, 4);
+            s.frames.push_back(finish(c, 0, 0));
+        } else if (i == 1 || i == 18) {
+            s.frames.push_back(toggle("MONTH", i == 18));
+        } else if (i == 2 || i == 19) {
+            s.frames.push_back(toggle("SEASON", i == 19));
+        } else if (i == 35 || i == 36) {
+            s.frames.push_back(toggle("SERIES", i == 36));
+        } else if (i == 33 || i == 34) {
+            s.frames.push_back(toggle("FINALS", i == 34));
+        } else if (i == 3) {
+            s.frames.push_back(button(72, 34, HUE_STEEL, "SIM", 12, [](Canvas& c, int x) {  // fast forward
+                for (int k = 0; k < 2; ++k)
+                    for (int d = 0; d <= 5; ++d) c.rect(x + k * 6 + d, 11 + d, x + k * 6 + d + 1, 22 - d, 0);
+            }));
+        } else if (i == 6 || i == 7) {
+            s.frames.push_back(button(16, 14, i == 6 ? HUE_GREEN : HUE_ORANGE, i == 6 ? "P" : "S", 8, 7));
+        } else if (i == 20 || i == 21) {
+            s.frames.push_back(button(14, 12, HUE_STEEL, i == 21 ? "H" : "A", 7, 6));
+        } else if (i >= 22 && i <= 31) {
+            Canvas c(6, 9, 0);
+            draw_label(c, 0, 1, std::to_string(i - 22), FONT_COLOUR, 1);
+            s.frames.push_back(finish(c, 0, 0));
+        } else if (i == 13) {
+            s.frames.push_back(card("DERBY", [&](Canvas& c) {  // crossed bats over a ball
+                c.capsule(5, 5, 21, 25, 3.2, wood);
+                c.capsule(21, 5, 5, 25, 3.2, wood);
+                c.disc(13, 21, 5, edge);
+                c.disc(13, 21, 4, white);
+            }));
+        } else if (i == 14) {
+            s.frames.push_back(card("VOTE", [&](Canvas& c) {  // a ticked ballot
+                c.rect(5, 4, 21, 27, edge);
+                c.rect(6, 5, 20, 26, white);
+                for (int y : {9, 14, 19}) c.rect(8, y, 18, y + 1, edge);
+                c.capsule(9, 16, 12, 21, 1.6, red);
+                c.capsule(12, 21, 19, 9, 1.6, red);
+            }));
+        } else if (i == 15) {
+            s.frames.push_back(card("STARS", [&](Canvas& c) {  // a star
+                double vx[10], vy[10];
+                for (int k = 0; k < 10; ++k) {
+                    const double r = k % 2 ? 4.5 : 11, a = -PI / 2 + k * PI / 5;
+                    vx[k] = 13 + r * std::cos(a), vy[k] = 16.5 + r * std::sin(a);
+                }
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < 26; ++x) {
+                        const double px = x + 0.5, py = y + 0.5;
+                        bool in = false;
+                        for (int k = 0, j = 9; k < 10; j = k++)
+                            if ((vy[k] > py) != (vy[j] > py) && px < (vx[j] - vx[k]) * (py - vy[k]) / (vy[j] - vy[k]) + vx[k])
+                                in = !in;
+                        if (in) c.put(x, y, menu_colour(HUE_YELLOW, 13));
+                    }
+            }));
+        } else if (i == 32) {
+            s.frames.push_back(button(64, 24, HUE_GREEN, "PLAY", 8, [](Canvas& c, int x) {  // a play triangle
+                for (int d = 0; d <= 7; ++d) c.rect(x + d, 5 + d / 2 + 1, x + d + 1, 19 - d / 2 - 1, 0);
+            }, 32, 12));
+        } else {
+            s.frames.push_back(button(72, 34, HUE_STEEL, ""));
         }
     }
     return s;
