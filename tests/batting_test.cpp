@@ -137,6 +137,31 @@ TEST_F(Batting, EachPitchMayBeSwungAtOnce) {
     EXPECT_EQ(swing_allowed, 0);
 }
 
+// A human's batter waiting at the plate (speech can hold the pitch for any
+// number of frames) starts his idle moves from the looks generator only.
+TEST_F(Batting, IdleMovesAtThePlateLeaveTheGamesGeneratorAlone) {
+    Start(GM_EXHIBITION, PS_HUMAN_BATS);
+    View(0);
+    play_state = 23;
+    B().action = 17;
+    if (pitch_meter_actor) pitch_meter_actor->render->visible = 0;  // the pitcher has not chosen yet
+    looks_random.reseed(0x2468);
+    const uint16_t seed = rng_seed;
+    int idles = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        const bool idle_done = batter_idle_delay == 0;  // the idle move played out
+        Update(1, idle_done ? GameEvent{145} : EV_NULL);
+        if (idle_done) {
+            ++idles;
+            EXPECT_GE(batter_idle_delay, 120);
+            EXPECT_LE(batter_idle_delay, 360);
+        }
+    }
+    EXPECT_GE(idles, 8);
+    EXPECT_EQ(rng_seed, seed);
+    EXPECT_NE(looks_random.seed, 0x2468);
+}
+
 TEST_F(Batting, AHumanSwingCheckedWithinFiveTicksIsNoOffer) {
     Start(GM_EXHIBITION, PS_HUMAN_BATS);
     game_options.batter_skill_1 = game_options.batter_skill_2 = 2;

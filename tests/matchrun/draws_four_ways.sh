@@ -53,4 +53,4 @@ for r in $runs; do
     frames=$(sed -n 's/^match over after \([0-9]*\) frames.*/\1/p' "$out/$r.txt")
     echo "$r: $frames frames"
 done
-echo "the same $draws draws in $runs (inning $inning)"
+echo "the same $draws changes of the seed, count, outs or score in $runs (inning $inning)"

@@ -9,9 +9,8 @@ set -e
 matchrun=$1 out=$2
 command -v xvfb-run > /dev/null || { echo "no xvfb-run: skipped"; exit 77; }
 select=0x20000 ask_quit=0x80000000
-# In a window the pointer follows the window system's mouse, which moves after
-# the stick's jumps a frame late: the scenarios that move the cursor run
-# headless (their pictures are the window's, pixel for pixel).
+# In a window the menu cursor's stick jumps move the window system's mouse too,
+# so the scenarios that move it give the headless pictures pixel for pixel.
 shoot() {  # shoot <window|headless> <name> <frames> <expected end> matchrun arguments...
     where=$1 name=$2 at=$3 expect=$4
     shift 4
@@ -54,16 +53,23 @@ if command -v xdotool > /dev/null; then
 fi
 shoot window player_two 105,112 "$left" --mode 2 --humans 2 --second-pad --script "100:pause2@2,140:pause2@2" --frames 160
 # QUIT GAME, then QUIT GAME again: the match is over.
-shoot headless quit_game 110,122,126 "next return_to_main_menu," --mode 2 \
+shoot window quit_game 110,122,126 "next return_to_main_menu," --mode 2 \
     --script "100:pause,108:down,112:$select,120:down,124:$select" --frames 200
 # The quit button: CONTINUE or QUIT, then ABANDON GAME: YES.
-shoot headless quit_chain 112,118,130 "$left" --mode 2 \
+shoot window quit_chain 112,118,130 "$left" --mode 2 \
     --script "100:pause,108:$ask_quit,116:down,120:$select,128:down,132:$select" --frames 200
 # MANAGERS BOOK and OPTIONS: the 2D screen, left with the leave button; the 3D
 # view is built again without the loading picture and the match ends.
-shoot headless managers_book 110,130,159,161 "$left" --mode 2 --script "100:pause,108:up,112:up,116:$select" --frames 160
+shoot window managers_book 110,130,159,161 "$left" --mode 2 --script "100:pause,108:up,112:up,116:$select" --frames 160
+# The same jumps headless: the window's pictures are these.
+shoot headless managers_book_headless 110,130,159,161 "$left" --mode 2 --script "100:pause,108:up,112:up,116:$select" --frames 160
+for f in "$out"/managers_book_headless/*.png; do
+    w="$out/managers_book/$(basename "$f")"
+    [ "$(compare -metric AE "$f" "$w" null: 2>&1)" = 0 ] ||
+        { echo "managers_book: $(basename "$f") differs in the window"; exit 1; }
+done
 # OPTIONS' back button (the options menu's back item) returns to the match.
-shoot headless options 110,130,150,170,190 "$left" --mode 2 --script "100:pause,108:up,116:$select,140:0x40000000" --frames 200
+shoot window options 110,130,150,170,190 "$left" --mode 2 --script "100:pause,108:up,116:$select,140:0x40000000" --frames 200
 # With QM_REPLAY_SHOTS=1 also the instant-replay viewer on the play that seed 3
 # holds at frame 3674 (poll 3968; a change of play moves it): the bar at the
 # newest frame, fast wind back to the oldest with each control hot on the way,
