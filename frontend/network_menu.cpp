@@ -1,6 +1,7 @@
 #include "frontend/network_menu.h"
 
 #include "frontend/popups.h"
+#include "frontend/main_loop.h"
 #include "frontend/main_menu.h"
 #include "frontend/options_menu.h"
 #include "frontend/park_chooser.h"
@@ -36,6 +37,7 @@ void open_options_from_network() {
 const MenuItemDecl* const menu_network[] = {network_items, nullptr};
 
 void return_to_network_menu() {
+    next_action = nullptr;
     net_restore_options();
     current_menu = menu_network;
     set_transition(0, 0, 1, ZOOM_IN, 1, 6);

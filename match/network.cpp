@@ -36,6 +36,7 @@ uint8_t receive_buffer[DP_MAX_MESSAGE];
 uint16_t last_sent_seed;
 bool options_adopted;
 NetPlayOptions own_options;
+uint8_t own_camera;
 
 BOOL find_ipx_provider(LPGUID guid, char* name, DWORD, DWORD, void*) {
     if (!name || std::strcmp(name, "IPX Connection For DirectPlay") != 0) return 1;
@@ -133,6 +134,7 @@ Got wait_for(uint8_t wanted, bool from_creator, NetMessage* out) {
 }  // namespace
 
 uint32_t net_init() {
+    net_close();  // a session kept after a match, whose socket may hold the discovery port
     provider_found = false;
     if (DirectPlayEnumerateA(find_ipx_provider, nullptr) != DP_OK || !provider_found) return 0;
     return DirectPlayCreate(&ipx_provider, &net_dplay, nullptr) == DP_OK && net_dplay ? 1 : 0;
@@ -200,21 +202,25 @@ uint32_t net_recv_setup(uint8_t* team, uint16_t* seed, uint8_t* batter_skill, ui
         if (got == Got::BAD) send_quit();
         return 0;
     }
+    if (from_creator) {
+        own_options = current_options();
+        own_camera = game_options.camera_speed;
+        options_adopted = true;
+        apply_options(m.setup.options);
+    }
     *team = m.setup.team;
     *seed = m.setup.seed;
     *batter_skill = m.setup.batter_skill;
     *pitcher_skill = m.setup.pitcher_skill;
     *camera = m.setup.camera;
-    if (from_creator) {
-        own_options = current_options();
-        options_adopted = true;
-        apply_options(m.setup.options);
-    }
     return 1;
 }
 
 void net_restore_options() {
-    if (options_adopted) apply_options(own_options);
+    if (options_adopted) {
+        apply_options(own_options);
+        game_options.camera_speed = own_camera;
+    }
     options_adopted = false;
 }
 

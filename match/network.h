@@ -55,7 +55,7 @@ uint32_t net_apply_frame();
 // Sends the words of this machine's pad (none: idle) and keeps them for the
 // next net_apply_frame; player one's and player two's pads stay the applied ones.
 void net_send_pad(const Pad* local);
-// The joiner's own play options, put back after a network match.
+// The joiner's own play options and camera, put back after a network match.
 void net_restore_options();
 // One frame of the waiting screens.
 void net_wait_frame();

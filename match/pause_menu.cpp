@@ -30,6 +30,7 @@
 #include "league/roster_file.h"
 #include "league/saved_games.h"
 #include "match/commentary.h"
+#include "match/game_frame.h"
 #include "match/layout.h"
 #include "match/match_driver.h"
 #include "match/match_queries.h"
@@ -37,6 +38,7 @@
 #include "match/overlay_draw.h"
 #include "match/replay.h"
 #include "match/match_state.h"
+#include "match/network.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
 #include "onfield/batting.h"
@@ -86,10 +88,23 @@ PauseMenuKind pause_menu_kind() {
     return still ? PAUSE_FULL : PAUSE_DURING_PLAY;
 }
 
+namespace {
+
+// Over the network both machines run the leaving player's menu: that machine
+// leaves, the other ends as the peer's quit message would (posted as finished).
+bool peer_left(uint8_t player) {
+    if (game_mode != GM_NETWORK || player == net_role) return false;
+    quit_match = 1;
+    net_close();
+    return true;
+}
+
+}  // namespace
+
 void quit_chain_choice(uint8_t player, uint8_t stage, uint32_t choice) {
     switch (stage) {
     case 0:
-        if (choice == 1) quit_match = 1, match_abandoned = 1;
+        if (choice == 1 && !peer_left(player)) quit_match = 1, match_abandoned = 1;
         set_pending_pause(0, 0);
         break;
     case 1:
@@ -99,7 +114,7 @@ void quit_chain_choice(uint8_t player, uint8_t stage, uint32_t choice) {
             set_pending_pause(0, 0);
         break;
     default:
-        if (choice == 2) leave_match = 1, match_abandoned = 1;
+        if (choice == 2 && !peer_left(player)) leave_match = 1, match_abandoned = 1;
         set_pending_pause(0, 0);
         break;
     }

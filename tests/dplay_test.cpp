@@ -58,7 +58,8 @@ struct Sessions {
     int timed_out = 0;
 };
 
-Sessions Enumerate(LPDIRECTPLAY dp, DWORD timeout_ms = 300) {
+// Long enough for a second query (they go every 500 ms) on a loaded machine.
+Sessions Enumerate(LPDIRECTPLAY dp, DWORD timeout_ms = 1200) {
     Sessions s;
     DPSESSIONDESC d = Describe(0);
     EXPECT_EQ(dp->EnumSessions(
@@ -118,10 +119,16 @@ DPID SystemPlayer(const Received& r) {
 class DirectPlayStandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseDiscoveryPort(testnet::FreePort());
         host_ = Create();
         DPSESSIONDESC d = Describe(DPOPEN_CREATESESSION);
-        ASSERT_EQ(host_->Open(&d), DP_OK);
+        // A port free a moment ago may be taken by another process before the
+        // host binds it; the host's own bind is what holds it, so try another.
+        HRESULT opened = DPERR_GENERIC;
+        for (int i = 0; i < 50 && opened != DP_OK; ++i) {
+            UseDiscoveryPort(testnet::FreePort());
+            opened = host_->Open(&d);
+        }
+        ASSERT_EQ(opened, DP_OK);
         ASSERT_EQ(host_->CreatePlayer(&host_id_, nullptr, nullptr, nullptr), DP_OK);
     }
     void TearDown() override {

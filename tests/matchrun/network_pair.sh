@@ -7,7 +7,8 @@ FRAMES=$2
 OUT=$(mktemp -d)
 trap 'kill $CREATOR 2>/dev/null; rm -rf "$OUT"' EXIT
 export QM_DPLAY_ADDRESS=127.0.0.1
-export QM_DPLAY_PORT=$((20000 + $$ % 30000))
+# Below net_pair.sh's ports and the range the system hands out for port 0.
+export QM_DPLAY_PORT=$((12000 + $$ % 8000))
 timeout 150 "$MATCHRUN" --net create --play --team1 3 --seed 0x1234 --frames "$FRAMES" > "$OUT/c" 2>&1 &
 CREATOR=$!
 sleep 1

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Network games of two matchrun processes on 127.0.0.1, the joiner's datagrams
 # through udp_relay. Run in the game folder:
-#   net_pair.sh MATCHRUN RELAY faults|pause|bad|third-inning|whole-game
+#   net_pair.sh MATCHRUN RELAY faults|pause|quit|speech|bad|third-inning|whole-game
 set -u
 MATCHRUN=$1
 RELAY=$2
@@ -10,8 +10,9 @@ OUT=$(mktemp -d)
 RELAY_PID=
 trap '[ -n "$RELAY_PID" ] && kill $RELAY_PID 2>/dev/null; rm -rf "$OUT"' EXIT
 export QM_DPLAY_ADDRESS=127.0.0.1
-# Ten ports a run of this script, apart from a script started beside it.
-BASE=$((20000 + $$ % 2000 * 10))
+# Ten ports a run of this script, apart from a script started beside it, and
+# below the range the system hands out for port 0.
+BASE=$((20000 + $$ % 1200 * 10))
 RUN=0
 LIMIT=150  # seconds a process may take
 
@@ -100,6 +101,21 @@ pause)
   pair joiner_pauses none "--team1 3 --seed 0x1234 --frames 400 --frame-script $OTHER" \
     "--team1 9 --frames 100000 --frame-script 100:pause,150:pause"
   same joiner_pauses; echo ", pauses $(pauses joiner_pauses.c) and $(pauses joiner_pauses.j)"
+  ;;
+quit)
+  # QUIT GAME in the leaving player's own menu: that machine leaves (nothing
+  # posted), the other ends as the quit message does (posted as finished).
+  QUIT="100:pause,110:down,114:0x20000,122:down,126:0x20000"
+  pair creator_quits none "--team1 3 --seed 0x1234 --frames 400 --frame-script $QUIT" "--team1 9 --frames 100000"
+  pair joiner_quits none "--team1 3 --seed 0x1234 --frames 400" "--team1 9 --frames 100000 --frame-script $QUIT"
+  ;;
+speech)
+  # One machine with the speech stream, the other without: the flow waits on
+  # no speech over the network, so both play the same frames.
+  pair speech_creator none "$PLAY_C --frames 900 --speech" "$PLAY_J"
+  same speech_creator; echo
+  pair speech_joiner none "$PLAY_C --frames 900" "$PLAY_J --speech"
+  same speech_joiner; echo
   ;;
 bad)
   pair clean "3 0 0 0 0 0" "$PLAY_C --frames 300" "$PLAY_J"

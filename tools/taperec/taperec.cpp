@@ -116,7 +116,9 @@ void QuietSpeech() {
 }
 
 std::FILE* trace_file;
-uint32_t frames_seen;
+// Frames of the clock, and the match frames that read the tape: a half's
+// sprite swap polls the controllers on a frame of the clock outside them.
+uint32_t frames_seen, tape_frames;
 
 void TraceFrame() {
     uint16_t runs0 = 0, runs1 = 0;
@@ -158,6 +160,7 @@ extern "C" void __wrap__Z9open_tapePKch(const char* name, uint8_t mode) {
 
 extern "C" void __real__Z10tape_framev();
 extern "C" void __wrap__Z10tape_framev() {
+    if (tape_state == TAPE_PLAYING) ++tape_frames;
     if (!recording) return __real__Z10tape_framev();
     if (tape_state != TAPE_PLAYING) return;
     if (records_made == records_wanted) {
@@ -278,7 +281,8 @@ int AppMain(int argc, char** argv) {
     clock.Detach();
     if (kept_speech) speech_stream = kept_speech;
     for (std::FILE* out : {trace_file, stdout})
-        std::fprintf(out, "end: tape_state %u, posted %u, frames %u\n", tape_state, matchrun::PostedCalls(), frames_seen);
+        std::fprintf(out, "end: tape_state %u, posted %u, frames %u, tape frames %u\n", tape_state,
+                     matchrun::PostedCalls(), frames_seen, tape_frames);
     std::fclose(trace_file);
     if (tape_out && std::fclose(tape_out) != 0) Fail("cannot write the tape");
     fatal_error("taperec: done", 0);
