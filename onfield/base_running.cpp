@@ -918,20 +918,13 @@ int steal_now(Actor* r) {
     if (steal_call == 4 || steal_call >= 6) steal_call = 0;
     const bool his = steal_call == b || (steal_call == 5 && !(first_and_third && b == 3));
     if (!his) return 0;
-    // A steal goes with a pitch, never while a batted ball is still being played
-    // (a runner reaching first then keeps a timer left from his run).
-    if (ball_phase == BALL_PHASE_IN_PLAY) return 0;
-    // Nor after ball four or a hit batter: the award moves only the forced runners,
-    // and the batter-runner reaching first has a spent timer.
-    const bool delivering = pitcher_actor && pitcher_actor->motion->action == PITCHER_DELIVERING;
-    if ((balls >= 4 || hit_by_pitch) && !delivering) return 0;
     const ActorMotion* ball = ball_actor ? ball_actor->motion : nullptr;
     if (ball && (ball->action == BALL_HELD || ball->action == BALL_WITH_PITCHER) && ball->x == 513 &&
         ball->z == 513 && pitcher_actor && pitcher_actor->motion->action != PITCHER_DELIVERING)
         return 0;
     uint16_t& t = m.sub_state;
     bool go = false;
-    if (t == 255) {
+    if (t == STEAL_DELAY_UNDECIDED) {
         if (!event_is_set(EV_WINDUP)) return 0;
         t = static_cast<uint16_t>(rand16() % 7);
         go = t == 0;
@@ -941,7 +934,7 @@ int steal_now(Actor* r) {
         t = go ? 0 : static_cast<uint16_t>(t - ticks);
     }
     if (!go) return 0;
-    t = 255;
+    t = STEAL_DELAY_UNDECIDED;
     m.base_code = static_cast<uint8_t>(m.base_code & ~1u);
     run_to_next_base(r, STEALING);
     return 1;
@@ -1102,6 +1095,7 @@ void runner_update(Actor* r) {
             slow_down(r, 5);
             count_down_timer(r);
             if (m.sub_state == 0) {
+                m.sub_state = STEAL_DELAY_UNDECIDED;
                 m.action = WALKING_BACK;
                 move_actor_to(speed_of(r) / 2, r, 1080, 0, 0);
             }

@@ -13,6 +13,9 @@ constexpr uint16_t RUNNER_OUT_SLIDING = 213;
 constexpr uint16_t RUNNER_OUT_STOPPING = 214;
 constexpr uint16_t RUNNER_OUT_ON_SLIDE = 218;
 
+// A runner's timer with no steal delay drawn yet: he draws one at the next wind-up.
+constexpr uint16_t STEAL_DELAY_UNDECIDED = 255;
+
 // 1 for a runner who is leaving the field, off it or out.
 int runner_is_done(const Actor* runner);
 // 1 with the first runner slot's actor (into *out when given) whose base code is the

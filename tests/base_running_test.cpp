@@ -260,50 +260,34 @@ TEST_F(Runners, TheDoubleStealKeepsTheRunnerOnThird) {
     steal_call = -1;
 }
 
-// The call of a steal made before the ball was hit sends nobody off once the
-// batted ball is being played: the batter-runner reaching first has a spent timer.
-TEST_F(Runners, NoStealWhileABattedBallIsPlayed) {
-    Start(PS_HUMAN_FIELDS);
-    Actor* first = PlaceRunner(1, 1);
-    steal_call = 1;
-    hit_and_run_flag = 0;
-    first->motion->sub_state = 0;
-    ball_actor->motion->action = BALL_THROWN;
-    ball_phase = BALL_PHASE_IN_PLAY;
-    EXPECT_EQ(steal_now(first), 0);
-    EXPECT_EQ(first->motion->action, 80);
-    ball_phase = BALL_PHASE_WITH_PITCHER;
-    ball_actor->motion->action = 1;
-    EXPECT_EQ(steal_now(first), 1) << "on the next pitch";
-    steal_call = -1;
-}
-
-// Nor once ball four or a hit batter has awarded first: the batter-runner reaching
-// first (with a spent timer) would run on at an occupied second and wait there.
-// A steal with the pitch that ends in the award still goes.
-TEST_F(Runners, NoStealAfterTheBatterIsAwardedFirst) {
+// A runner new on first has no steal delay yet, whether he comes from the box
+// (with the batter's spent swing timer) or back from overrunning the bag: a steal
+// called before the pitch that put him there waits for the next wind-up.
+TEST_F(Runners, ARunnerNewOnFirstStealsOnlyFromTheNextWindUp) {
     Start(PS_HUMAN_FIELDS);
     hit_and_run_flag = 0;
-    ball_actor->motion->action = 1;
-    const struct {
-        uint8_t balls, hit;
-        uint16_t pitcher;  // 126 delivering, 71 the pitch is over
-        int went;
-    } cases[] = {
-        {4, 0, 71, 0},  {0, 1, 71, 0},  {4, 0, 126, 1},
-        {0, 1, 126, 1}, {3, 0, 71, 1},
-    };
-    for (const auto& c : cases) {
-        Actor* first = PlaceRunner(1, 1);
+    for (const bool overrun : {false, true}) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        set_actor_position(batter_actor, 1000, 0, 0);
+        batter_actor->motion->sub_state = 0;
+        batter_to_runner();
+        Actor* r = runner_slots[0];
+        ASSERT_EQ(r->motion->action, 79);
+        base_occupants[0] = r->motion->player_id;
+        predicted_landing = overrun ? FlightPoint{500, 0, 300} : FlightPoint{2400, 0, 2400};
+        ball_actor->motion->action = BALL_HELD;
+        ball_has_bounced = 1;
         steal_call = 1;
-        first->motion->sub_state = 0;
-        balls = c.balls;
-        hit_by_pitch = c.hit;
-        pitcher_actor->motion->action = c.pitcher;
-        EXPECT_EQ(steal_now(first), c.went) << int(c.balls) << " balls, hit " << int(c.hit) << ", pitcher " << c.pitcher;
-        EXPECT_EQ(first->motion->action, c.went ? 219 : 80);
+        for (int i = 0; i < 300 && r->motion->action != 80; ++i) Update(r);
+        ASSERT_EQ(r->motion->action, 80) << "overrun " << overrun;
+        ball_actor->motion->action = 1;  // no longer with the pitcher
+        for (int i = 0; i < 8; ++i) Update(r);
+        EXPECT_EQ(r->motion->action, 80) << "no steal before the wind-up, overrun " << overrun;
+        Update(r, 175);  // the wind-up
+        for (int i = 0; i < 7 && r->motion->action == 80; ++i) Update(r);
+        EXPECT_EQ(r->motion->action, 219) << "he goes with the next pitch, overrun " << overrun;
     }
-    balls = hit_by_pitch = 0;
+    base_occupants[0] = NO_PLAYER;
     steal_call = -1;
 }
 
