@@ -1,5 +1,7 @@
 #include "onfield/base_running.h"
 
+#include <utility>
+
 #include "league/match_stats.h"
 #include "league/players.h"
 #include "match/match_queries.h"
@@ -975,6 +977,44 @@ void return_to_base(Actor* runner) {
         if (!other || other == runner || other->motion->action == RETURNING || !in_play(other)) continue;
         if (base > 0 && other->motion->base_code == 2 * base - 1 && other->motion->action != RETURNING_AFTER_CATCH)
             return_to_base(other);
+    }
+}
+
+void settle_runners_left_between_bases() {
+    if (!human_runs() || is_derby_or_practice()) return;
+    bool taken[5] = {};
+    Actor* left[4] = {};
+    int count = 0;
+    for (Actor* o : runner_slots) {
+        if (!in_play(o)) continue;
+        const ActorMotion& m = *o->motion;
+        const int b = base_of(o);
+        if (!(m.base_code & 1)) {
+            if (b <= 4) taken[b] = true;
+        } else if (m.action == WAITING_PART_WAY || m.action == STOPPED) {
+            left[count++] = o;
+        } else {
+            const bool back = m.action == RETURNING || m.action == RETURNING_AFTER_CATCH;
+            taken[back ? b : b + 1 > 4 ? 4 : b + 1] = true;
+        }
+    }
+    // The trailing runner first: he decides whether the one ahead of him can go back.
+    auto behind = [](const Actor* a, const Actor* b) {
+        const int ba = base_of(a), bb = base_of(b);
+        return ba != bb ? ba < bb : progress_from(ba, a) < progress_from(bb, b);
+    };
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && behind(left[j], left[j - 1]); --j) std::swap(left[j], left[j - 1]);
+    for (int i = 0; i < count; ++i) {
+        Actor* r = left[i];
+        const int b = base_of(r);
+        if (b >= 1 && !taken[b]) {
+            taken[b] = true;
+            return_to_base(r);
+        } else {
+            if (b + 1 < 4) taken[b + 1] = true;
+            run_to_next_base(r, RUNNING);
+        }
     }
 }
 

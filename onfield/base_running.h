@@ -79,6 +79,10 @@ void runner_update(Actor* runner);
 void run_to_next_base(Actor* runner, uint16_t action);
 // Back to his base (the batter's box for home), and in turn a runner heading there.
 void return_to_base(Actor* runner);
+// At the end of a play the human's runners left waiting part way or stopped
+// between bases take no more commands: each goes back to his base, or on to
+// the next when his own is taken.
+void settle_runners_left_between_bases();
 
 // 0 for none and for a runner standing, off the field, leaving it or done; else 1.
 int runner_is_moving(const Actor* runner);

@@ -291,6 +291,49 @@ TEST_F(Runners, ARunnerNewOnFirstStealsOnlyFromTheNextWindUp) {
     steal_call = -1;
 }
 
+// Once the play is over nobody can command the human's runners: one left part
+// way on a ball to the wall goes back to his base, or on to the next when the
+// batter-runner now stands on his (where the ball may beat him), and the play ends.
+TEST_F(Runners, ARunnerLeftPartWayGoesToABaseWhenThePlayEnds) {
+    struct Case {
+        const char* what;
+        int from;           // the base he left
+        bool behind_taken;  // the batter-runner stands on that base
+        uint8_t ends_on;    // base code
+    };
+    const Case cases[] = {
+        {"back to first", 1, false, 2},
+        {"on to second", 1, true, 4},
+        {"back to third", 3, false, 6},
+    };
+    for (const Case& c : cases) {
+        Start(PS_HUMAN_BATS);
+        Actor* r = PlaceRunner(1, c.from);
+        int16_t x, z;
+        base_path_point(c.from, 540, &x, &z);
+        set_actor_position(r, x, 0, z);
+        stop_at_position(r);
+        r->motion->base_code = static_cast<uint8_t>(2 * c.from + 1);
+        r->motion->action = 142;
+        if (c.behind_taken) PlaceRunner(0, c.from);
+        batter_actor->motion->action = 100;  // he left the plate
+        ball_actor->motion->action = BALL_WITH_PITCHER;
+        play_state = 23;
+        reset_event_lists();
+        post_event_next(152);  // the fielders end the play
+        Frame(fieldrig::STEP_1);
+        EXPECT_EQ(play_state, 22) << c.what << ": the runners settle";
+        RunUntil([&] { return play_state != 22; }, fieldrig::STEP_1, 600);
+        EXPECT_NE(play_state, 22) << c.what << ": the play ends";
+        if (c.behind_taken && r->motion->out) {
+            EXPECT_EQ(r->motion->action, 66) << c.what << ": thrown out, he walks off";
+            continue;
+        }
+        EXPECT_EQ(r->motion->action, 80) << c.what;
+        EXPECT_EQ(r->motion->base_code, c.ends_on) << c.what;
+    }
+}
+
 // Undecided, a runner draws his delay on the wind-up and goes at once on a 0.
 TEST_F(Runners, AComputerStealWaitsForTheWindUp) {
     Start(PS_HUMAN_FIELDS);
