@@ -65,7 +65,7 @@ void shell_startup() {
     sprite_draw_mode = 2;
     colour_mode = 1;
     game_options.texture_sized_sprites = 0;
-    seed_commentary_random(static_cast<uint16_t>(GetTickCount()));
+    commentary_random.reseed(static_cast<uint16_t>(GetTickCount()));
 
     clear_frame_tasks();
     reset_actors();

@@ -90,7 +90,7 @@ constexpr ScorePhrases score_phrases;
 
 int32_t score_phrase(uint16_t a, uint16_t b) {
     const int high = std::max(a, b), low = std::min(a, b);
-    if (high < 11) return score_phrases.at[low][high] + 401 + commentary_rand_range(low == 0 ? 2 : 1);
+    if (high < 11) return score_phrases.at[low][high] + 401 + commentary_random.range(low == 0 ? 2 : 1);
     if (high > 100) return -1;
     comment_add_clip(69 + high);
     return low > 10 ? 69 + low : 58 + low;
@@ -260,9 +260,9 @@ void crowd_ambience_step() {
     s.ambience_counter += std::max<int16_t>(frame_ticks(), 0);
     if (s.ambience_counter <= s.ambience_threshold) return;
     s.ambience_counter = 0;
-    s.ambience_threshold = static_cast<uint32_t>(120 + commentary_rand_range(120));
-    int16_t r = commentary_rand_range(AMBIENT_CLIPS - 1);
-    for (int draws = 1; r == s.last_ambient && draws < 10; ++draws) r = commentary_rand_range(AMBIENT_CLIPS - 1);
+    s.ambience_threshold = static_cast<uint32_t>(120 + commentary_random.range(120));
+    int16_t r = commentary_random.range(AMBIENT_CLIPS - 1);
+    for (int draws = 1; r == s.last_ambient && draws < 10; ++draws) r = commentary_random.range(AMBIENT_CLIPS - 1);
     comment_add_clip(AMBIENT_FIRST_CLIP + r);
     s.last_ambient = r;
     play_commentary_clips();

@@ -41,6 +41,7 @@
 #include "onfield/movement.h"
 #include "onfield/physics.h"
 #include "onfield/pitch.h"
+#include "onfield/random.h"
 #include "onfield/scripts.h"
 #include "onfield/side_change.h"
 #include "sysapi/win_kernel.h"
@@ -446,6 +447,7 @@ void start_3d_game(uint8_t mode, uint8_t load) {
         timed("Load_3DGame_AI", load_display_and_scripts);
     }
     match_state(mode);
+    looks_random.reseed(rng_seed);
     switch (mode) {
     case GM_SEASON: case GM_EXHIBITION: case GM_NETWORK: play_match(mode, load); break;
     case GM_DERBY: case GM_BATTING_PRACTICE: play_derby_or_batting_practice(mode); break;
@@ -477,6 +479,7 @@ void play_innings(uint8_t mode, uint8_t load) {
                 char name[64];
                 resumed_game_name(mode, name);
                 restore_saved_game(mode, name);
+                looks_random.reseed(rng_seed);
                 load = NEW_GAME;
                 if (tape_state == TAPE_PLAYING) open_tape(demo_name, 1);
                 crowd_loop_start();

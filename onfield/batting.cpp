@@ -316,7 +316,7 @@ void batter_idle_step(Actor* batter) {
     if (batter_idle_delay != 0) {
         if (--batter_idle_delay == 0) {
             const BatterFamily& f = FAMILIES[loaded_family()];
-            const uint8_t animation = rand_range(100) > 50 ? f.idle[1] : f.idle[0];
+            const uint8_t animation = looks_random.range(100) > 50 ? f.idle[1] : f.idle[0];
             start_actor_sequence(animation, batter, 1);
         }
         return;
@@ -594,7 +594,7 @@ int contact_settled() { return match_ticks - contact_tick > 5 ? 1 : 0; }
 
 void batter_idle_timer() {
     if (batter_actor) start_batter_animation(batter_actor, ANIM_STANCE);
-    batter_idle_delay = static_cast<uint16_t>(120 + rand_range(240));
+    batter_idle_delay = static_cast<uint16_t>(120 + looks_random.range(240));
 }
 
 void batter_reset() {

@@ -519,7 +519,7 @@ void pitcher_idle_step() {
         static constexpr uint8_t PAIRS[4][2] = {{104, 103}, {106, 105}, {108, 107}, {110, 109}};
         for (int i = 0; i < 4; ++i) {
             if (!set_loaded(45 + i)) continue;
-            const uint8_t animation = rand16() % 100 < 51 ? PAIRS[i][0] : PAIRS[i][1];
+            const uint8_t animation = looks_random.next() % 100 < 51 ? PAIRS[i][0] : PAIRS[i][1];
             start_pitcher_sequence(p, animation, 2);
             pitcher_idle_flag(m) = 1;
             return;

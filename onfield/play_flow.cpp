@@ -151,7 +151,7 @@ void side_change_show() {
         pitch_camera(1);
     }
     if (mark(before, play_state_timer, 4)) {
-        camera_move_to(1450, 250, 1450, 349, 0, static_cast<int16_t>(rand16() % 100), 0, 0, 0, 45);
+        camera_move_to(1450, 250, 1450, 349, 0, static_cast<int16_t>(looks_random.next() % 100), 0, 0, 0, 45);
         if (match_in_play()) post_event_next(EV_DUE_UP_NEXT);
     }
     if (play_state_timer < 0 && speech_nearly_done(1500, true)) {
@@ -184,7 +184,7 @@ void opening_flight() {
 
 void home_run_aftermath() {
     if (match_in_play() && batting_side_favoured()) {
-        comment_add_clip(2661 + commentary_rand_range(4));
+        comment_add_clip(2661 + commentary_random.range(4));
         play_commentary_clips();
         start_video_board_animation(next_video_board_animation());
     }

@@ -1,7 +1,8 @@
 #include "onfield/random.h"
 
 uint16_t rng_seed = 0x5A5A;
-uint16_t commentary_seed = 0x5A5A;
+SideRandom commentary_random;
+SideRandom looks_random;
 
 namespace {
 
@@ -13,8 +14,8 @@ uint16_t rand16() { return rng_seed = lfsr16_step(rng_seed); }
 
 int16_t rand_range(int16_t n) { return below(rand16(), n); }
 
-void seed_commentary_random(uint16_t seed) { commentary_seed = seed ? seed : 0x5A5A; }
+void SideRandom::reseed(uint16_t s) { seed = s ? s : 0x5A5A; }
 
-uint16_t commentary_rand16() { return commentary_seed = lfsr16_step(commentary_seed); }
+uint16_t SideRandom::next() { return seed = lfsr16_step(seed); }
 
-int16_t commentary_rand_range(int16_t n) { return below(commentary_rand16(), n); }
+int16_t SideRandom::range(int16_t n) { return below(next(), n); }

@@ -1,6 +1,7 @@
 // The random generators: the game's own, from which every draw of play, the
-// simulation and the trades comes, and a second one for commentary choices,
-// which nothing saves, sends or replays.
+// simulation and the trades comes, and two side generators of one kind, for
+// commentary choices and for draws that only change what is shown, which
+// nothing saves, sends or replays.
 #pragma once
 #include <cstdint>
 
@@ -11,16 +12,26 @@ constexpr uint16_t lfsr16_step(uint16_t seed) {
 }
 
 // The game's generator. Tapes and network play replay its draws, so only what
-// every machine does alike may draw from it.
+// every machine does alike, in the same frames, may draw from it.
 extern uint16_t rng_seed;
 uint16_t rand16();
 // rand16() modulo n + 1: a value 0..n. n is never -1.
 int16_t rand_range(int16_t n);
 
-// The commentary generator: what depends on speech or on a local option draws
-// from this one instead.
-extern uint16_t commentary_seed;
-// 0 would stop the register, so it seeds as 0x5A5A.
-void seed_commentary_random(uint16_t seed);
-uint16_t commentary_rand16();
-int16_t commentary_rand_range(int16_t n);
+// A side generator: the same register on a seed of its own.
+struct SideRandom {
+    uint16_t seed = 0x5A5A;
+    // 0 would stop the register, so it seeds as 0x5A5A.
+    void reseed(uint16_t s);
+    uint16_t next();
+    // next() modulo n + 1: a value 0..n.
+    int16_t range(int16_t n);
+};
+
+// What depends on speech or on a local option draws from this one.
+extern SideRandom commentary_random;
+// Draws that only change what is shown (idle animations, the side change's
+// camera), some of which run in frames the speech waits add. Reseeded from the
+// game's seed when a match starts or resumes, so machines and tapes that play
+// the same frames show the same.
+extern SideRandom looks_random;

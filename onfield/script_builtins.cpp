@@ -194,7 +194,7 @@ void reset_fielder_positions() {
 }
 
 uint16_t script_rand16() {
-    return script_event >= SE_COMMENTARY_FIRST && script_event <= SE_COMMENTARY_LAST ? commentary_rand16() : rand16();
+    return script_event >= SE_COMMENTARY_FIRST && script_event <= SE_COMMENTARY_LAST ? commentary_random.next() : rand16();
 }
 
 int chance(int32_t p) { return static_cast<int32_t>(script_rand16() % 100) <= p; }

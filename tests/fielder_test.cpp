@@ -796,10 +796,15 @@ TEST_F(Plays, TheGeneratorsDrawsByScenario) {
             },
             [] { return ball_actor->motion->action == BALL_WITH_PITCHER; });
     };
+    // The pitcher's fidget only shows: it draws from the looks generator.
+    int looks_draws[2] = {0, 0};
     auto idle = [&](int preset) {
         Begin(GM_EXHIBITION, PS_HUMAN_BATS, preset);
         const uint16_t from = rng_seed;
+        looks_random.reseed(0x1234);
         for (int i = 0; i < 46; ++i) pitcher_idle_step();
+        for (uint16_t r = 0x1234; r != looks_random.seed && looks_draws[preset] < 10; r = lfsr16_step(r))
+            ++looks_draws[preset];
         return DrawsSince(from);
     };
     int pitch = 0;
@@ -815,8 +820,10 @@ TEST_F(Plays, TheGeneratorsDrawsByScenario) {
         {"a bobble: the error test, three to knock it loose, no second misplay", ground_ball(error_seed(true), 55, 1),
          4},
         {"a fly caught in centre with errors on: the catch's error test", fly(), 1},
-        {"the pitcher idle in the batting view: the fidget", idle(0), 1},
+        {"the pitcher idle in the batting view: none (the fidget's draw is the looks generator's)", idle(0), 0},
         {"the pitcher idle in the pitching view: none", idle(1), 0},
+        {"the fidget in the batting view, from the looks generator", looks_draws[0], 1},
+        {"no fidget in the pitching view", looks_draws[1], 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.draws, c.expected) << c.what;
 }

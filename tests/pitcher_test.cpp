@@ -76,9 +76,11 @@ TEST_F(Pitcher, IdleFidgetsOnlyInTheBattingViewAfterFortyFiveFrames) {
     for (int i = 0; i < 45; ++i) pitcher_idle_step();
     EXPECT_EQ(pitcher_idle_flag(m), 0);
     ExpectNoDraws();
+    const uint16_t looks = looks_random.seed;
     pitcher_idle_step();
     EXPECT_EQ(pitcher_idle_flag(m), 1);
-    EXPECT_NE(rng_seed, settings_.seed);
+    ExpectNoDraws();  // the fidget only shows: the looks generator's draw
+    EXPECT_EQ(looks_random.seed, lfsr16_step(looks));
     const uint8_t a = pitcher_actor->sequence->animation;
     EXPECT_TRUE(a == 103 || a == 104) << int(a);
     EXPECT_EQ(pitcher_actor->render->sprite_set, 45);

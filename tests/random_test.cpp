@@ -1,5 +1,5 @@
-// The random generators: the register's cycle, rand_range, and the commentary
-// generator's independence from the game's.
+// The random generators: the register's cycle, rand_range, and the side
+// generators' independence from the game's and from each other.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,17 +30,23 @@ TEST(Random, RandRangeIsTheNextValueModuloNPlusOne) {
     }
 }
 
-TEST(Random, CommentaryGeneratorLeavesTheGameSeedAlone) {
+TEST(Random, SideGeneratorsLeaveTheGameSeedAndEachOtherAlone) {
     rng_seed = 0x0BAD;
-    seed_commentary_random(0x5A5A);
+    commentary_random.reseed(0x5A5A);
+    looks_random.reseed(0x1234);
     uint16_t model = 0x5A5A;
     for (int i = 0; i < 100; ++i) {
         model = lfsr16_step(model);
-        EXPECT_EQ(commentary_rand16(), model);
-        EXPECT_LE(commentary_rand_range(9), 9);
+        EXPECT_EQ(commentary_random.next(), model);
+        EXPECT_LE(commentary_random.range(9), 9);
         model = lfsr16_step(model);
+        EXPECT_LE(looks_random.range(239), 239);
     }
     EXPECT_EQ(rng_seed, 0x0BAD);
-    seed_commentary_random(0);
-    EXPECT_NE(commentary_rand16(), 0);
+    EXPECT_EQ(commentary_random.seed, model);
+    uint16_t looks = 0x1234;
+    for (int i = 0; i < 100; ++i) looks = lfsr16_step(looks);
+    EXPECT_EQ(looks_random.seed, looks);
+    commentary_random.reseed(0);
+    EXPECT_NE(commentary_random.next(), 0);
 }

@@ -589,17 +589,17 @@ TEST_F(Builtins, TheClipRingHoldsSixteenAndThenOverflows) {
 
 TEST_F(Builtins, CommentaryScriptsDrawFromTheirOwnGenerator) {
     script_event = 20;
-    const uint16_t seed = rng_seed, speech = commentary_seed;
+    const uint16_t seed = rng_seed, speech = commentary_random.seed;
     Call(65, {50});
     Call(175);
     Call(190);
     Call(193);
     EXPECT_EQ(rng_seed, seed);
-    EXPECT_EQ(Draws(speech, commentary_seed), 4);
+    EXPECT_EQ(Draws(speech, commentary_random.seed), 4);
     script_event = SE_PITCHER;
-    const uint16_t speech_after = commentary_seed;
+    const uint16_t speech_after = commentary_random.seed;
     Call(175);
-    EXPECT_EQ(commentary_seed, speech_after);
+    EXPECT_EQ(commentary_random.seed, speech_after);
     EXPECT_EQ(Draws(seed, rng_seed), 1);
 }
 
