@@ -960,7 +960,9 @@ void start_play_after_contact() {
 
 void hit_camera_choice() {
     if (game_options.camera_speed == 2) return;
-    if (program_state == PS_HUMAN_BATS && !game_options.view) {
+    // A human batter runs only once the camera leaves the batting view, and in
+    // the HOME PLATE view too the fixed views are the ones that take it away.
+    if (program_state == PS_HUMAN_BATS) {
         hit_camera_fixed_view();
         return;
     }
