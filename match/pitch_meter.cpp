@@ -51,9 +51,11 @@ const SpriteImage* gico(int frame) {
     return set.frames && frame < set.frame_count ? &set.frames[frame] : nullptr;
 }
 
+}  // namespace
+
 // Needle movement this frame: the skill's speed times the frame's step, and on
 // the way back also times max(2 x power, 50) / 125; whole units only.
-int16_t needle_rate(bool accuracy) {
+int16_t pitch_meter_rate(bool accuracy) {
     int16_t ri;
     uint16_t rf;
     fix_mul(skill().speed, 0, physics_step.ticks, physics_step.fraction, &ri, &rf);
@@ -66,7 +68,13 @@ int16_t needle_rate(bool accuracy) {
     return ri;
 }
 
-}  // namespace
+uint16_t accuracy_needle_step(uint16_t value, bool held) {
+    const int16_t rate = pitch_meter_rate(true);
+    const int low = skill().low, high = skill().high;
+    if (value > high && value - rate < low) return static_cast<uint16_t>((high + low) / 2);
+    if (value <= rate) return 0;
+    return held ? value : static_cast<uint16_t>(value - rate);
+}
 
 void pitch_meter_window(uint16_t* limit, uint16_t* full, uint16_t* low, uint16_t* high) {
     *limit = 75;
@@ -157,7 +165,7 @@ void pitch_meter_update(Actor* actor) {
         }
         break;
     case METER_POWER: {
-        const int16_t rate = needle_rate(false);
+        const int16_t rate = pitch_meter_rate(false);
         const bool down = held & PITCH_BUTTON;
         if (down && m->value + rate < 100) {
             m->value = static_cast<uint16_t>(m->value + rate);
@@ -173,13 +181,7 @@ void pitch_meter_update(Actor* actor) {
         break;
     }
     case METER_ACCURACY: {
-        const int16_t rate = needle_rate(true);
-        const int low = skill().low, high = skill().high;
-        const int value = m->value;
-        if (value > high && value - rate < low) m->value = static_cast<uint16_t>((high + low) / 2);
-        else if (value > rate) {
-            if (!(pressed & BUTTON_0)) m->value = static_cast<uint16_t>(value - rate);
-        } else m->value = 0;
+        m->value = accuracy_needle_step(m->value, pressed & BUTTON_0);
         if ((pressed & PITCH_BUTTON) || m->value == 0) {
             post_event_next(EV_ACCURACY_SET);
             game_options.pitch_accuracy = static_cast<uint8_t>(m->value);

@@ -14,6 +14,14 @@ void pitch_meter_window(uint16_t* limit, uint16_t* full, uint16_t* low, uint16_t
 // The size of the location error at that skill.
 void pitch_error_scale(uint16_t* scale);
 
+// The needle's move this frame, in meter units: rising for the power
+// reading, else falling for the accuracy reading.
+int16_t pitch_meter_rate(bool accuracy);
+// Where the falling needle stands after this frame's move from `value`: it
+// stops in the window's middle rather than jump over the window, and at 0;
+// `held` (button 0 pressed) keeps it where it is otherwise.
+uint16_t accuracy_needle_step(uint16_t value, bool held);
+
 // Role 16: idle, power while the pitch button is held, accuracy on the way
 // back until the second press, then a short hold.
 void pitch_meter_update(Actor* actor);

@@ -18,7 +18,7 @@ what=$1 matchrun=$2 out=$3 golden=$4
 scenes="play pitching derby innings"
 scene_args() {
     case $1 in
-    play) echo "--mode 2 --park 3 --wind 1 --play --frames 420 --at 20,120,200,360" ;;
+    play) echo "--mode 2 --park 3 --wind 1 --play --frames 2630 --at 20,120,200,2600" ;;
     pitching)  # the pitch chosen, the target set, the power held over 13 polls, the accuracy
         power=$(seq -s, -f '%g:pitch' 180 192)
         echo "--mode 6 --tutor 1 --frames 300 --script 100:up,140:pitch,$power,205:pitch" \

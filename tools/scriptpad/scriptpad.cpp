@@ -1,5 +1,6 @@
 #include "tools/scriptpad/scriptpad.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,9 +12,12 @@
 #include "match/match_queries.h"
 #include "match/match_state.h"
 #include "match/match_setup.h"
+#include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
+#include "onfield/count.h"
 #include "onfield/events.h"
+#include "onfield/field_helpers.h"
 
 namespace scriptpad {
 
@@ -22,7 +26,9 @@ namespace {
 Driver* active = nullptr;
 
 constexpr GameEvent EV_CHOOSE_PITCH = 76;
-constexpr uint16_t PITCHER_CHOOSING = 90, PITCHER_CHOSEN = 91, PITCHER_AIMED = 97, DERBY_PANEL_UP = 192;
+constexpr uint16_t PITCHER_CHOOSING = 90, PITCHER_CHOSEN = 91, PITCHER_SET_FOR_METER = 92, PITCHER_AIMED = 97,
+                   DERBY_PANEL_UP = 192;
+enum : uint8_t { STAGE_WAITING, STAGE_CHOSEN, STAGE_AIMED, STAGE_POWER, STAGE_ACCURACY, STAGE_THROWN };
 
 // The pads' own hooks, which the driver's hook runs first: they turn the
 // device's readings into bits, and the port's source sets every bit it maps,
@@ -79,6 +85,20 @@ constexpr uint16_t RUNNER_PART_WAY = 142;
 bool RunnerWaitsPartWay() {
     for (Actor* a = actor_list.head; a; a = a->next)
         if (a->motion->role == ROLE_RUNNER && a->motion->action == RUNNER_PART_WAY) return true;
+    return false;
+}
+
+// A runner of the batting side standing on his base while the runner behind
+// him heads for it: a forced runner the play left standing (a fly that dropped).
+bool ForcedRunnerStands() {
+    bool on_base[8] = {}, heading[8] = {};
+    for (Actor* a = actor_list.head; a; a = a->next) {
+        const uint8_t base = static_cast<uint8_t>(a->motion->base_code);
+        if (a->motion->role != ROLE_RUNNER || base >= 8) continue;
+        (base % 2 ? heading : on_base)[base] = true;
+    }
+    for (int base = 2; base <= 6; base += 2)
+        if (on_base[base] && heading[base - 1]) return true;
     return false;
 }
 
@@ -165,6 +185,100 @@ uint16_t Driver::Random() {
     return x;
 }
 
+void Driver::StartPower(Player& me) {
+    // Mostly within the power limit, now and then above it; a pitch pressed
+    // in the window now and then a frame early or late.
+    constexpr int LIMIT_PERCENT = 85, MISS_PERCENT = 15;
+    uint16_t limit, full, low, high;
+    pitch_meter_window(&limit, &full, &low, &high);
+    me.power_goal = Random() % 100 < LIMIT_PERCENT ? static_cast<uint8_t>(limit - 25 + Random() % 26)
+                                                     : static_cast<uint8_t>(limit + 1 + Random() % 15);
+    me.accuracy_miss = Random() % 100 < MISS_PERCENT ? (Random() & 1 ? 1 : -1) : 0;
+    me.window_passed = false;
+    me.stage = STAGE_POWER;
+}
+
+uint32_t Driver::PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter) {
+    if (!meter) return 0;
+    if (meter->action == METER_POWER) {
+        // Held while the needle rises, let go where the next step would pass the goal.
+        if (meter->value + pitch_meter_rate(false) <= me.power_goal) return BIT_PITCH;
+        me.stage = STAGE_ACCURACY;
+        return 0;
+    }
+    if (meter->action == METER_ACCURACY) {
+        me.stage = STAGE_ACCURACY;
+        return 0;
+    }
+    // Still waiting for the press: let go, to press anew.
+    if (pitcher == PITCHER_AIMED) {
+        me.stage = STAGE_AIMED;
+        return 0;
+    }
+    return BIT_PITCH;  // the press was taken: the needle starts next frame
+}
+
+uint32_t Driver::AccuracyBits(Player& me, const ActorMotion& meter) {
+    if (meter.action != METER_ACCURACY) {
+        if (meter.action != METER_POWER) me.stage = STAGE_THROWN;
+        return 0;
+    }
+    uint16_t limit, full, low, high;
+    pitch_meter_window(&limit, &full, &low, &high);
+    const auto inside = [&](uint16_t v) { return v >= low && v <= high; };
+    // The press is read after this frame's move of the needle.
+    const uint16_t next = accuracy_needle_step(meter.value, false);
+    bool press = inside(next);
+    if (me.accuracy_miss < 0 && !press) press = next > high && inside(accuracy_needle_step(next, false));
+    if (me.accuracy_miss > 0) {
+        press = me.window_passed;
+        me.window_passed = me.window_passed || inside(next);
+    }
+    if (!press) return 0;
+    me.stage = STAGE_THROWN;
+    return BIT_PITCH;
+}
+
+int Driver::SwingPercent() const {
+    // Where the pitch crosses the plate: far more swings at strikes than at
+    // balls, mostly a take at 3-0, the zone protected with two strikes.
+    const bool strike = !pitch_target_outside_zone();
+    const int at = strike ? script_.swing_at_strike : script_.swing_at_ball;
+    if (balls == 3 && strikes == 0) return strike ? at / 4 : at / 10;
+    if (strikes == 2) return strike ? at + (100 - at) * 2 / 3 : std::min(2 * at, 100);
+    return at;
+}
+
+uint32_t Driver::AimBits(Player& me) {
+    if (!pitch_in_flight() || !batting_cursor_actor) {
+        me.lift = -1;
+        me.ball_seen = false;
+        return 0;
+    }
+    constexpr int LIFT_LOW = 3, LIFT_SPREAD = 4;  // inches under the ball
+    if (me.lift < 0) me.lift = static_cast<int8_t>(LIFT_LOW + Random() % LIFT_SPREAD);
+    const ActorMotion& b = *ball_actor->motion;
+    const int32_t x = b.x, y = b.y, z = b.z;
+    const bool seen = me.ball_seen;
+    const int32_t closing = (me.ball_x + me.ball_z) - (x + z);
+    const int32_t was_x = me.ball_x, was_y = me.ball_y, was_z = me.ball_z;
+    me.ball_seen = true, me.ball_x = x, me.ball_y = y, me.ball_z = z;
+    if (!seen || closing <= 0) return 0;
+    // Where it crosses the plate's front (x + z = 0), carried on at this poll's
+    // step: across the plate (x - z) / 2, and the height.
+    const int32_t ahead = x + z;
+    const int32_t across = (x - z) / 2 + ((x - z) - (was_x - was_z)) / 2 * ahead / closing;
+    const int32_t height = y + (y - was_y) * ahead / closing;
+    const ActorMotion& c = *batting_cursor_actor->motion;
+    uint32_t bits = 0;
+    const int32_t want_y = height - me.lift;
+    if (c.y < want_y - 1) bits |= BIT_UP;
+    else if (c.y > want_y + 1) bits |= BIT_DOWN;
+    if (c.x < across - 1) bits |= BIT_RIGHT;
+    else if (c.x > across + 1) bits |= BIT_LEFT;
+    return bits;
+}
+
 uint32_t Driver::PlayBits(int player) {
     Player& me = players_[player - 1];
     uint32_t bits = 0;
@@ -174,45 +288,57 @@ uint32_t Driver::PlayBits(int player) {
         bits |= BIT_PITCH;
     if (DriverFields(player) && pitcher_actor) {
         const uint16_t action = pitcher_actor->motion->action;
-        if (me.pitch_step == 0 && EventListed(EV_CHOOSE_PITCH)) {
+        const ActorMotion* meter = pitch_meter_actor ? pitch_meter_actor->motion : nullptr;
+        // He delivers once the power is set, while the meter takes the accuracy.
+        const bool pitching = action == PITCHER_CHOOSING || action == PITCHER_CHOSEN ||
+                              action == PITCHER_SET_FOR_METER || action == PITCHER_AIMED ||
+                              (meter && (meter->action == METER_POWER || meter->action == METER_ACCURACY));
+        if (me.stage == STAGE_WAITING && EventListed(EV_CHOOSE_PITCH)) {
             // A slot that holds a pitch: up, right, down, left choose 0..3.
             uint8_t slots = 0;
             while (slots < 4 && pitch_repertoire[slots] != NO_PITCH) ++slots;
             me.pitch_slot = static_cast<uint8_t>(slots ? Random() % slots : 0);
             static constexpr uint32_t directions[4] = {BIT_UP, BIT_RIGHT, BIT_DOWN, BIT_LEFT};
             bits |= directions[me.pitch_slot];
-            me.pitch_step = 1;
-        } else if (me.pitch_step >= 1) {
-            // The pitch button anew every other poll: the target, then the meter.
-            if (action == PITCHER_CHOSEN || action == PITCHER_AIMED) {
-                if (!(me.last_bits & BIT_PITCH)) bits |= BIT_PITCH;
-                ++me.pitch_step;
-            } else if (me.pitch_step > 2 || action != PITCHER_CHOOSING) {
-                // Delivered, or the pitcher left the choice before taking it:
-                // wait for him to ask again.
-                me.pitch_step = 0;
+            me.stage = STAGE_CHOSEN;
+        } else if (me.stage != STAGE_WAITING && !pitching) {
+            // Delivered, or the pitcher left the choice before taking it:
+            // wait for him to ask again.
+            me.stage = STAGE_WAITING;
+        } else if (me.stage == STAGE_CHOSEN || me.stage == STAGE_AIMED) {
+            // The pitch button anew every other poll: the target while he
+            // aims, then the meter's start.
+            if ((action == PITCHER_CHOSEN || action == PITCHER_AIMED) && !(me.last_bits & BIT_PITCH)) {
+                bits |= BIT_PITCH;
+                if (action == PITCHER_AIMED) StartPower(me);
             }
+        } else if (me.stage == STAGE_POWER) {
+            bits |= PowerBits(me, action, meter);
+        } else if (me.stage == STAGE_ACCURACY && meter) {
+            bits |= AccuracyBits(me, *meter);
         }
         // A fielder holding the ball throws where the game chooses (the throw
         // button without a direction): on to the relay or the next base.
-        if (me.pitch_step == 0 && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
+        if (me.stage == STAGE_WAITING && ball_actor && ball_actor->motion->action == BALL_HELD) bits |= BIT_PITCH;
     } else {
-        me.pitch_step = 0;
+        me.stage = STAGE_WAITING;
     }
     if (DriverBats(player) && batter_actor) {
         if (PitchToSwingAt()) {
             if (!me.swing_decided) {
                 me.swing_decided = true;
-                me.swing = Random() % 100 < script_.swing_percent;
+                me.swing = Random() % 100 < SwingPercent();
             }
             // One press a pitch: pressed again during the swing, it would check it.
             if (me.swing) bits |= BIT_SWING, me.swing = false;
         } else {
             me.swing_decided = false;
         }
+        if (game_mode == GM_DERBY || game_mode == GM_BATTING_PRACTICE) bits |= AimBits(me);
         // The advance with no direction sends every runner on, while the ball is loose.
         const bool loose = ball_actor && ball_actor->motion->action == BALL_BATTED && ball_has_bounced;
-        if (loose && RunnerWaitsPartWay() && !(me.last_bits & BIT_ADVANCE)) bits |= BIT_ADVANCE;
+        if (loose && (RunnerWaitsPartWay() || ForcedRunnerStands()) && !(me.last_bits & BIT_ADVANCE))
+            bits |= BIT_ADVANCE;
     }
     return bits;
 }

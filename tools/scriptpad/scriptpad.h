@@ -2,8 +2,11 @@
 // tests. Each poll of the controllers it reads the match and writes player
 // one's pad: presses given by poll number (the leave button, the derby
 // panel's key), or, in play, a pitch chosen when the pitcher asks for one and
-// takes or swings when its side bats, from its own generator, and sends its
-// runners on from part way once a ball hit to the wall is down. Presses given
+// the meter held to a power and pressed in its window, takes or swings by
+// where the pitch crosses when its side bats (in the derby and batting
+// practice with the cursor steered under the pitch), all from its own
+// generator, and sends its runners on from part way, or forced from their
+// bases, once a batted ball is down. Presses given
 // for player two go to the pad of the port player two owns, if any; with two
 // humans on one machine player two's pad plays side 1 as player one's plays
 // side 0. The bits are added after the pad has read its device, as if held on it.
@@ -11,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+struct ActorMotion;
 
 namespace scriptpad {
 
@@ -31,7 +36,8 @@ struct Script {
     std::vector<Press> presses;
     bool play = false;        // pitch and bat
     uint16_t seed = 0x1D2C;   // of its own generator
-    uint8_t swing_percent = 40;
+    uint8_t swing_at_strike = 70;  // percent of the pitches crossing the zone swung at
+    uint8_t swing_at_ball = 15;    // and of those outside it
     uint32_t leave_at = 0;    // 0 never: else the leave button at that poll
 };
 
@@ -67,14 +73,28 @@ private:
     // One player's pad in play.
     struct Player {
         uint32_t last_bits = 0;
-        int pitch_step = 0;    // 0 waiting for the pitcher, 1 pitch chosen, 2.. pitch button presses
+        uint8_t stage = 0;  // of the pitch: waiting for the pitcher, chosen, aimed, power, accuracy, thrown
         uint8_t pitch_slot = 0;
+        uint8_t power_goal = 0;       // where the rising needle is let go
+        int8_t accuracy_miss = 0;     // 0 pressed in the window, -1 a frame early, 1 a frame late
+        bool window_passed = false;
         bool swing_decided = false;
         bool swing = false;
+        int8_t lift = -1;  // the batting cursor this far below the pitch, -1 not yet chosen
+        bool ball_seen = false;
+        int32_t ball_x = 0, ball_y = 0, ball_z = 0;  // at the poll before
     };
 
     uint16_t Random();
     uint32_t PlayBits(int player);
+    int SwingPercent() const;
+    // In the derby and batting practice: the batting cursor steered a little
+    // under where the pitch will cross, for a long fly.
+    uint32_t AimBits(Player& me);
+    // The pitch meter: the power held to a goal, the accuracy pressed at the window.
+    void StartPower(Player& me);
+    uint32_t PowerBits(Player& me, uint16_t pitcher, const ActorMotion* meter);
+    uint32_t AccuracyBits(Player& me, const ActorMotion& meter);
 
     Script script_;
     uint32_t polls_ = 0, polls_two_ = 0;
