@@ -1,5 +1,7 @@
 #include "onfield/base_running.h"
 
+#include <utility>
+
 #include "league/match_stats.h"
 #include "league/players.h"
 #include "match/match_queries.h"
@@ -918,20 +920,13 @@ int steal_now(Actor* r) {
     if (steal_call == 4 || steal_call >= 6) steal_call = 0;
     const bool his = steal_call == b || (steal_call == 5 && !(first_and_third && b == 3));
     if (!his) return 0;
-    // A steal goes with a pitch, never while a batted ball is still being played
-    // (a runner reaching first then keeps a timer left from his run).
-    if (ball_phase == BALL_PHASE_IN_PLAY) return 0;
-    // Nor after ball four or a hit batter: the award moves only the forced runners,
-    // and the batter-runner reaching first has a spent timer.
-    const bool delivering = pitcher_actor && pitcher_actor->motion->action == PITCHER_DELIVERING;
-    if ((balls >= 4 || hit_by_pitch) && !delivering) return 0;
     const ActorMotion* ball = ball_actor ? ball_actor->motion : nullptr;
     if (ball && (ball->action == BALL_HELD || ball->action == BALL_WITH_PITCHER) && ball->x == 513 &&
         ball->z == 513 && pitcher_actor && pitcher_actor->motion->action != PITCHER_DELIVERING)
         return 0;
     uint16_t& t = m.sub_state;
     bool go = false;
-    if (t == 255) {
+    if (t == STEAL_DELAY_UNDECIDED) {
         if (!event_is_set(EV_WINDUP)) return 0;
         t = static_cast<uint16_t>(rand16() % 7);
         go = t == 0;
@@ -941,7 +936,7 @@ int steal_now(Actor* r) {
         t = go ? 0 : static_cast<uint16_t>(t - ticks);
     }
     if (!go) return 0;
-    t = 255;
+    t = STEAL_DELAY_UNDECIDED;
     m.base_code = static_cast<uint8_t>(m.base_code & ~1u);
     run_to_next_base(r, STEALING);
     return 1;
@@ -982,6 +977,44 @@ void return_to_base(Actor* runner) {
         if (!other || other == runner || other->motion->action == RETURNING || !in_play(other)) continue;
         if (base > 0 && other->motion->base_code == 2 * base - 1 && other->motion->action != RETURNING_AFTER_CATCH)
             return_to_base(other);
+    }
+}
+
+void settle_runners_left_between_bases() {
+    if (!human_runs() || is_derby_or_practice()) return;
+    bool taken[5] = {};
+    Actor* left[4] = {};
+    int count = 0;
+    for (Actor* o : runner_slots) {
+        if (!in_play(o)) continue;
+        const ActorMotion& m = *o->motion;
+        const int b = base_of(o);
+        if (!(m.base_code & 1)) {
+            if (b <= 4) taken[b] = true;
+        } else if (m.action == WAITING_PART_WAY || m.action == STOPPED) {
+            left[count++] = o;
+        } else {
+            const bool back = m.action == RETURNING || m.action == RETURNING_AFTER_CATCH;
+            taken[back ? b : b + 1 > 4 ? 4 : b + 1] = true;
+        }
+    }
+    // The trailing runner first: he decides whether the one ahead of him can go back.
+    auto behind = [](const Actor* a, const Actor* b) {
+        const int ba = base_of(a), bb = base_of(b);
+        return ba != bb ? ba < bb : progress_from(ba, a) < progress_from(bb, b);
+    };
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && behind(left[j], left[j - 1]); --j) std::swap(left[j], left[j - 1]);
+    for (int i = 0; i < count; ++i) {
+        Actor* r = left[i];
+        const int b = base_of(r);
+        if (b >= 1 && !taken[b]) {
+            taken[b] = true;
+            return_to_base(r);
+        } else {
+            if (b + 1 < 4) taken[b + 1] = true;
+            run_to_next_base(r, RUNNING);
+        }
     }
 }
 
@@ -1102,6 +1135,7 @@ void runner_update(Actor* r) {
             slow_down(r, 5);
             count_down_timer(r);
             if (m.sub_state == 0) {
+                m.sub_state = STEAL_DELAY_UNDECIDED;
                 m.action = WALKING_BACK;
                 move_actor_to(speed_of(r) / 2, r, 1080, 0, 0);
             }

@@ -13,6 +13,9 @@ constexpr uint16_t RUNNER_OUT_SLIDING = 213;
 constexpr uint16_t RUNNER_OUT_STOPPING = 214;
 constexpr uint16_t RUNNER_OUT_ON_SLIDE = 218;
 
+// A runner's timer with no steal delay drawn yet: he draws one at the next wind-up.
+constexpr uint16_t STEAL_DELAY_UNDECIDED = 255;
+
 // 1 for a runner who is leaving the field, off it or out.
 int runner_is_done(const Actor* runner);
 // 1 with the first runner slot's actor (into *out when given) whose base code is the
@@ -76,6 +79,10 @@ void runner_update(Actor* runner);
 void run_to_next_base(Actor* runner, uint16_t action);
 // Back to his base (the batter's box for home), and in turn a runner heading there.
 void return_to_base(Actor* runner);
+// At the end of a play the human's runners left waiting part way or stopped
+// between bases take no more commands: each goes back to his base, or on to
+// the next when his own is taken.
+void settle_runners_left_between_bases();
 
 // 0 for none and for a runner standing, off the field, leaving it or done; else 1.
 int runner_is_moving(const Actor* runner);

@@ -542,6 +542,8 @@ Actor* runner_from_batter() {
         r->motion->must_return = 0;
         r->motion->base_code = 0;
         r->motion->start_base_code = 0;
+        // The copy brings the batter's swing timer; a new runner has no steal delay.
+        r->motion->sub_state = STEAL_DELAY_UNDECIDED;
         clear_runner_slot_bytes(i);
         return r;
     }

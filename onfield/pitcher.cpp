@@ -121,6 +121,7 @@ void end_of_play_reset() {
     if (!is_derby_or_practice()) {
         reset_fielders_to_positions();
         post_event_next(EV_FIELDERS_RESET);
+        settle_runners_left_between_bases();
     }
     ActorMotion& p = *pitcher_actor->motion;
     p.sub_state = PITCH_WAIT_FRAMES;

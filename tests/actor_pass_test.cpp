@@ -146,7 +146,7 @@ TEST_F(ActorPass, TheFramesEventsSetOffTheirSteps) {
     Frame();
     EXPECT_EQ(Runner(0)->motion->player_id, batter_actor->motion->player_id);
     EXPECT_EQ(Runner(0)->motion->action, 79);
-    ExpectTrace(0xa6cdb69c7c95e868ull);
+    ExpectTrace(0xeee41ceaadf12d1full);
     ExpectNoDraws();
 }
 

@@ -260,51 +260,78 @@ TEST_F(Runners, TheDoubleStealKeepsTheRunnerOnThird) {
     steal_call = -1;
 }
 
-// The call of a steal made before the ball was hit sends nobody off once the
-// batted ball is being played: the batter-runner reaching first has a spent timer.
-TEST_F(Runners, NoStealWhileABattedBallIsPlayed) {
+// A runner new on first has no steal delay yet, whether he comes from the box
+// (with the batter's spent swing timer) or back from overrunning the bag: a steal
+// called before the pitch that put him there waits for the next wind-up.
+TEST_F(Runners, ARunnerNewOnFirstStealsOnlyFromTheNextWindUp) {
     Start(PS_HUMAN_FIELDS);
-    Actor* first = PlaceRunner(1, 1);
-    steal_call = 1;
     hit_and_run_flag = 0;
-    first->motion->sub_state = 0;
-    ball_actor->motion->action = BALL_THROWN;
-    ball_phase = BALL_PHASE_IN_PLAY;
-    EXPECT_EQ(steal_now(first), 0);
-    EXPECT_EQ(first->motion->action, 80);
-    ball_phase = BALL_PHASE_WITH_PITCHER;
-    ball_actor->motion->action = 1;
-    EXPECT_EQ(steal_now(first), 1) << "on the next pitch";
+    for (const bool overrun : {false, true}) {
+        for (Actor* o : runner_slots) o->motion->action = 100;
+        set_actor_position(batter_actor, 1000, 0, 0);
+        batter_actor->motion->sub_state = 0;
+        batter_to_runner();
+        Actor* r = runner_slots[0];
+        ASSERT_EQ(r->motion->action, 79);
+        base_occupants[0] = r->motion->player_id;
+        predicted_landing = overrun ? FlightPoint{500, 0, 300} : FlightPoint{2400, 0, 2400};
+        ball_actor->motion->action = BALL_HELD;
+        ball_has_bounced = 1;
+        steal_call = 1;
+        for (int i = 0; i < 300 && r->motion->action != 80; ++i) Update(r);
+        ASSERT_EQ(r->motion->action, 80) << "overrun " << overrun;
+        ball_actor->motion->action = 1;  // no longer with the pitcher
+        for (int i = 0; i < 8; ++i) Update(r);
+        EXPECT_EQ(r->motion->action, 80) << "no steal before the wind-up, overrun " << overrun;
+        Update(r, 175);  // the wind-up
+        for (int i = 0; i < 7 && r->motion->action == 80; ++i) Update(r);
+        EXPECT_EQ(r->motion->action, 219) << "he goes with the next pitch, overrun " << overrun;
+    }
+    base_occupants[0] = NO_PLAYER;
     steal_call = -1;
 }
 
-// Nor once ball four or a hit batter has awarded first: the batter-runner reaching
-// first (with a spent timer) would run on at an occupied second and wait there.
-// A steal with the pitch that ends in the award still goes.
-TEST_F(Runners, NoStealAfterTheBatterIsAwardedFirst) {
-    Start(PS_HUMAN_FIELDS);
-    hit_and_run_flag = 0;
-    ball_actor->motion->action = 1;
-    const struct {
-        uint8_t balls, hit;
-        uint16_t pitcher;  // 126 delivering, 71 the pitch is over
-        int went;
-    } cases[] = {
-        {4, 0, 71, 0},  {0, 1, 71, 0},  {4, 0, 126, 1},
-        {0, 1, 126, 1}, {3, 0, 71, 1},
+// Once the play is over nobody can command the human's runners: one left part
+// way on a ball to the wall goes back to his base, or on to the next when the
+// batter-runner now stands on his (where the ball may beat him), and the play ends.
+TEST_F(Runners, ARunnerLeftPartWayGoesToABaseWhenThePlayEnds) {
+    struct Case {
+        const char* what;
+        int from;           // the base he left
+        bool behind_taken;  // the batter-runner stands on that base
+        uint8_t ends_on;    // base code
     };
-    for (const auto& c : cases) {
-        Actor* first = PlaceRunner(1, 1);
-        steal_call = 1;
-        first->motion->sub_state = 0;
-        balls = c.balls;
-        hit_by_pitch = c.hit;
-        pitcher_actor->motion->action = c.pitcher;
-        EXPECT_EQ(steal_now(first), c.went) << int(c.balls) << " balls, hit " << int(c.hit) << ", pitcher " << c.pitcher;
-        EXPECT_EQ(first->motion->action, c.went ? 219 : 80);
+    const Case cases[] = {
+        {"back to first", 1, false, 2},
+        {"on to second", 1, true, 4},
+        {"back to third", 3, false, 6},
+    };
+    for (const Case& c : cases) {
+        Start(PS_HUMAN_BATS);
+        Actor* r = PlaceRunner(1, c.from);
+        int16_t x, z;
+        base_path_point(c.from, 540, &x, &z);
+        set_actor_position(r, x, 0, z);
+        stop_at_position(r);
+        r->motion->base_code = static_cast<uint8_t>(2 * c.from + 1);
+        r->motion->action = 142;
+        if (c.behind_taken) PlaceRunner(0, c.from);
+        batter_actor->motion->action = 100;  // he left the plate
+        ball_actor->motion->action = BALL_WITH_PITCHER;
+        play_state = 23;
+        reset_event_lists();
+        post_event_next(152);  // the fielders end the play
+        Frame(fieldrig::STEP_1);
+        EXPECT_EQ(play_state, 22) << c.what << ": the runners settle";
+        RunUntil([&] { return play_state != 22; }, fieldrig::STEP_1, 600);
+        EXPECT_NE(play_state, 22) << c.what << ": the play ends";
+        if (c.behind_taken && r->motion->out) {
+            EXPECT_EQ(r->motion->action, 66) << c.what << ": thrown out, he walks off";
+            continue;
+        }
+        EXPECT_EQ(r->motion->action, 80) << c.what;
+        EXPECT_EQ(r->motion->base_code, c.ends_on) << c.what;
     }
-    balls = hit_by_pitch = 0;
-    steal_call = -1;
 }
 
 // Undecided, a runner draws his delay on the wind-up and goes at once on a 0.

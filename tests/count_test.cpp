@@ -217,7 +217,7 @@ TEST_F(Count, AWalkWithFirstAndThirdMovesOnlyTheForcedRunners) {
     EXPECT_EQ(third->motion->base_code, 6);
     EXPECT_EQ(first->motion->x, 1080);
     EXPECT_EQ(first->motion->z, 1080);
-    ExpectTrace(0xbc23a00087662f4ull);
+    ExpectTrace(0xa645ce1cce3b605cull);
     ExpectNoDraws();
 }
 

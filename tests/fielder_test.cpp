@@ -261,7 +261,7 @@ uint64_t Plays::GroundBallToShortstop() {
 TEST_F(Plays, AGroundBallToTheShortstopIsThrownToFirstForAForceOut) {
     const uint64_t first = GroundBallToShortstop();
     EXPECT_EQ(GroundBallToShortstop(), first) << "the same frames twice";
-    ExpectTrace(0x679369ca53520595ull);
+    ExpectTrace(0x3e743b82af84815eull);
 }
 
 }  // namespace
@@ -287,7 +287,7 @@ uint64_t Plays::FlyToCentre() {
 TEST_F(Plays, AFlyCaughtByTheCentreFielderIsOneOut) {
     const uint64_t first = FlyToCentre();
     EXPECT_EQ(FlyToCentre(), first) << "the same frames twice";
-    ExpectTrace(0x8aed10b6e5ecf14ull);
+    ExpectTrace(0x8e70e230162db147ull);
 }
 }  // namespace
 
@@ -719,7 +719,7 @@ uint64_t Plays::DeepDrive() {
 TEST_F(Plays, ADeepDriveIsRelayedThroughTheCutOffMan) {
     const uint64_t first = DeepDrive();
     EXPECT_EQ(DeepDrive(), first) << "the same frames twice";
-    ExpectTrace(0x23b0e7a653d6a02eull);
+    ExpectTrace(0x48704595216df312ull);
 }
 
 }  // namespace
@@ -752,7 +752,7 @@ uint64_t Plays::DiveAtStepSeven() {
 TEST_F(Plays, ADiveAtSevenTicksAFrameSkipsNoSegment) {
     const uint64_t first = DiveAtStepSeven();
     EXPECT_EQ(DiveAtStepSeven(), first) << "the same frames twice";
-    ExpectTrace(0x91599d2e8586ab3bull);
+    ExpectTrace(0x23f64ade7346f437ull);
 }
 
 }  // namespace

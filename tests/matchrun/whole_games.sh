@@ -44,10 +44,11 @@ for seed in "$@"; do
     if [ "$longest" -gt 15 ]; then echo "seed $seed: an at-bat of $longest pitches"; failed=1; fi
     # pitches side 0 N (B balls), side 1 M (C balls); ...: side 1 is the computer's pitching
     set -- $(echo "$tally" | tr -c '0-9\n' ' ')
-    pitches=$((pitches + $4)) balls=$((balls + $5))
+    computer=$5 computer_balls=$6
+    pitches=$((pitches + computer)) balls=$((balls + computer_balls))
     if [ "$p0" -gt 1 ] || [ "$p1" -gt 1 ]; then changes=$((changes + 1)); fi
     games=$((games + 1))
-    echo "seed $seed: inning $inning; $summary; computer $4 pitches, $5 balls"
+    echo "seed $seed: inning $inning; $summary; computer $computer pitches, $computer_balls balls"
 done
 if [ "$kind" = whole ] && [ "$games" -ge 3 ]; then
     strikes=$((pitches - balls))

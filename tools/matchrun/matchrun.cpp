@@ -5,7 +5,8 @@
 //                       passes its standings between rounds
 //   --team1 N --team2 N the clubs of side 0 and side 1
 //   --park N            the park's club
-//   --seed N            rng_seed at the start (of a network game: the creator's)
+//   --seed N            rng_seed at the start (of a network game: the creator's),
+//                       and the scripted pad's own generator from it
 //   --frames N          the leave button at frame N (the match ends)
 //   --frame-ms N        milliseconds a frame takes (33)
 //   --script TEXT       presses by poll: "12:pitch,40:leave"
@@ -29,6 +30,7 @@
 // A harness of the innings loop, until play ends halves by itself:
 //   --end-halves N      every half ends after N frames (three outs)
 //   --runs A,B,...      the runs of each half in turn, scored as it ends
+//   --harness-halves N  only the first N halves are ended so; the rest are played
 //   --retire-halves N   the same, but the side is retired after N frames and the
 //                       play flow ends the half (the line score, DUE UP)
 //   --quit-at N         QUIT GAME at frame N
@@ -93,6 +95,7 @@ struct Settings {
     const char* overlays = nullptr;
     std::vector<uint32_t> shot_at;
     uint32_t end_halves = 0;
+    uint32_t harness_halves = 0;  // 0: every half
     bool retire = false;  // end_halves through the play flow's side retired
     std::vector<uint32_t> runs;
     uint32_t quit_at = 0;
@@ -128,6 +131,17 @@ std::vector<uint32_t> NumberList(const std::string& list) {
     return out;
 }
 
+// The game's generator is a shift register: seed 2k starts where seed k is one
+// draw later, so the first draw one game makes and the other does not brings
+// them in step. The pad's choices, drawn from its own generator, then differ
+// by seed as well.
+uint16_t PadSeed(uint16_t seed) {
+    uint32_t x = (seed ^ 0x1D2Cu) * 0x9E3779B1u;
+    x ^= x >> 15;
+    const uint16_t mixed = static_cast<uint16_t>(x ^ (x >> 16));
+    return mixed ? mixed : 0x1D2C;
+}
+
 Settings Parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; i++) {
@@ -141,7 +155,10 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--team1") s.match.team1 = static_cast<int>(Number(next()));
         else if (a == "--team2") s.match.team2 = static_cast<int>(Number(next()));
         else if (a == "--park") s.match.park = static_cast<int>(Number(next()));
-        else if (a == "--seed") s.match.seed = static_cast<uint16_t>(Number(next()));
+        else if (a == "--seed") {
+            s.match.seed = static_cast<uint16_t>(Number(next()));
+            s.script.seed = PadSeed(s.match.seed);
+        }
         else if (a == "--frames") s.frames = static_cast<uint32_t>(Number(next()));
         else if (a == "--frame-ms") s.frame_ms = static_cast<uint32_t>(Number(next()));
         else if (a == "--frame-script") {
@@ -173,6 +190,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--end-halves") s.end_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--retire-halves") s.end_halves = static_cast<uint32_t>(Number(next())), s.retire = true;
         else if (a == "--runs") s.runs = NumberList(next());
+        else if (a == "--harness-halves") s.harness_halves = static_cast<uint32_t>(Number(next()));
         else if (a == "--quit-at") s.quit_at = static_cast<uint32_t>(Number(next()));
         else if (a == "--innings") s.innings = static_cast<uint32_t>(Number(next()));
         else if (a == "--no-pitcher") s.match.no_pitcher = static_cast<int>(Number(next()));
@@ -290,6 +308,8 @@ int AppMain(int argc, char** argv) {
     std::vector<uint16_t> pitchers[2];
     uint16_t longest_at_bat = 0;
     bool innings_over = false, decided = false, standings_shown = false;
+    // The play states the last half went through, each change once.
+    std::vector<int16_t> half_states;
     driver.on_poll = [&](uint32_t poll) {
         const bool frame_poll = matchrun::ClockAtPoll();
         // From the frame limit on, the leave button every other poll until a frame sees it.
@@ -322,7 +342,8 @@ int AppMain(int argc, char** argv) {
         if (settings.quit_at && frame == settings.quit_at) quit_match = 1, match_abandoned = 1;  // as QUIT GAME
         // Retired halves count the frames of play only (not the side change's).
         const bool counting = !settings.retire || play_state == 23;
-        if (settings.end_halves && !half_inning_over && half_inning <= 1 && counting &&
+        const bool harnessed = !settings.harness_halves || halves_ended < settings.harness_halves;
+        if (settings.end_halves && harnessed && !half_inning_over && half_inning <= 1 && counting &&
             ++half_polls >= settings.end_halves) {
             const uint32_t runs = halves_ended < settings.runs.size() ? settings.runs[halves_ended] : 0;
             team_game_records[batting_side & 1].runs_by_inning[inning_slot()] += static_cast<uint8_t>(runs);
@@ -334,12 +355,16 @@ int AppMain(int argc, char** argv) {
             half_polls = 0;
             ++halves_ended;
         }
+        // Once the flow has reached the game's end (11) the states are kept.
+        const bool flow_over = !half_states.empty() && half_states.back() == 11;
         if (program_state == PS_HUMAN_BATS || program_state == PS_HUMAN_FIELDS || program_state == PS_TWO_HUMANS) {
             if (half_inning <= 1 && (inning != last_inning || half_inning != last_half)) {
                 if (last_half <= 1) matchrun::PrintLineScore();
                 last_inning = inning;
                 last_half = half_inning;
+                if (!flow_over) half_states.clear();
             }
+            if (!flow_over && (half_states.empty() || half_states.back() != play_state)) half_states.push_back(play_state);
         }
         const int fielding = side0_batting() ? 1 : 0;
         if (settings.innings && inning > settings.innings && pitch_in_flight()) innings_over = true;
@@ -390,6 +415,12 @@ int AppMain(int argc, char** argv) {
     std::printf("halves %u, inning %u, line-up visits %u, pop-up \"%s\", ScreenMode %u, display %ux%u, pauses %u\n",
                 halves_ended, inning, substitution_menu_visits, matchrun::LineUpPopup(),
                 game_options.ScreenMode, display_size.width, display_size.height, matchrun::PauseCalls());
+    if (!half_states.empty()) {
+        std::printf("the last half's play states:");
+        const size_t from = half_states.size() > 12 ? half_states.size() - 12 : 0;
+        for (size_t i = from; i < half_states.size(); ++i) std::printf(" %d", half_states[i]);
+        std::printf("\n");
+    }
     if (current_menu == menu_network) std::printf("back at the network menu\n");
     if (!settings.net.empty() && popup_message) std::printf("pop-up message \"%s\"\n", popup_message);
     uint32_t swings = 0, last_bits = 0;

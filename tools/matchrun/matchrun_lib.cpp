@@ -20,6 +20,7 @@
 #include "frontend/popups.h"
 #include "onfield/count.h"
 #include "onfield/random.h"
+#include "onfield/scripts.h"
 #include "sysapi/sysapi_input_test.h"
 #include "sysapi/sysapi_kernel_test.h"
 
@@ -103,6 +104,7 @@ void StartGame(bool second_pad) {
     get_player_profiles();
     Init_Stats_For_Season();
     alloc_work_buffers();
+    bullpen_script_load();  // the computer's pitching changes, loaded by the shell start-up
     setup_plaque_area();
     get_shell_sprites(false);
     init_defaults();
