@@ -293,7 +293,8 @@ TEST_F(ScriptPadPlay, SwingsFollowWhereThePitchCrossesAndTheCount) {
 }
 
 // A forced runner the play left standing on his base (a fly that dropped) is
-// sent on once the ball is down; a runner with nobody heading for his base is not.
+// sent on once the ball is down; a runner with nobody heading for his base is
+// not, nor one whose base code was left behind by a runner off the field.
 TEST_F(ScriptPadPlay, AForcedRunnerLeftStandingIsSentOn) {
     std::vector<Actor*> runners;
     for (Actor* a = actor_list.head; a; a = a->next)
@@ -305,15 +306,19 @@ TEST_F(ScriptPadPlay, AForcedRunnerLeftStandingIsSentOn) {
         const char* name;
         uint8_t standing, behind;
         int presses;
+        uint16_t standing_action = 80, behind_action = 79;
     };
     for (const Case& c : {Case{"second, the runner from first coming", 4, 3, 2},
                           Case{"first, the batter coming", 2, 1, 2},
                           Case{"second, the runner behind still on first", 4, 2, 0},
-                          Case{"third, the runner behind going to second", 6, 3, 0}}) {
+                          Case{"third, the runner behind going to second", 6, 3, 0},
+                          Case{"second, but he scored and left the field", 4, 3, 0, 100, 79},
+                          Case{"second, the one behind walking off", 4, 3, 0, 80, 66}}) {
         for (Actor* r : runners) r->motion->action = 80, r->motion->base_code = 8;
         runners[0]->motion->base_code = c.standing;
+        runners[0]->motion->action = c.standing_action;
         runners[1]->motion->base_code = c.behind;
-        runners[1]->motion->action = 79;
+        runners[1]->motion->action = c.behind_action;
         scriptpad::Driver d(script_);
         for (int i = 0; i < 4; ++i) d.NextBits();
         EXPECT_EQ(Presses(d.log(), scriptpad::BIT_ADVANCE), c.presses) << c.name;
