@@ -142,7 +142,6 @@ bool first_and_third_only() {
     return runner_on_base(2, nullptr) && runner_on_base(6, nullptr) && !runner_on_base(4, nullptr);
 }
 
-
 }  // namespace
 
 int script_slot_loaded(int slot) {

@@ -15,6 +15,7 @@
 #include "match/pitch_meter.h"
 #include "onfield/actors.h"
 #include "onfield/ball.h"
+#include "onfield/base_running.h"
 #include "onfield/count.h"
 #include "onfield/events.h"
 #include "onfield/field_helpers.h"
@@ -91,14 +92,11 @@ bool RunnerWaitsPartWay() {
 // A runner of the batting side standing on his base while the runner behind
 // him heads for it: a forced runner the play left standing (a fly that dropped).
 bool ForcedRunnerStands() {
-    // A runner who scored or is out keeps his last base code once off the field.
-    constexpr uint16_t RUNNER_WALKING_OFF = 66, RUNNER_OFF_FIELD = 100;
     bool on_base[8] = {}, heading[8] = {};
     for (Actor* a = actor_list.head; a; a = a->next) {
         const uint8_t base = static_cast<uint8_t>(a->motion->base_code);
-        const uint16_t action = a->motion->action;
-        if (a->motion->role != ROLE_RUNNER || base >= 8) continue;
-        if (action == RUNNER_WALKING_OFF || action == RUNNER_OFF_FIELD) continue;
+        // A runner who scored or is out keeps his last base code once done.
+        if (a->motion->role != ROLE_RUNNER || base >= 8 || runner_is_done(a)) continue;
         (base % 2 ? heading : on_base)[base] = true;
     }
     for (int base = 2; base <= 6; base += 2)
